@@ -1,0 +1,89 @@
+// One command call: its arguments, the shared state and the calling window.
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "lib/dbs.h"
+#include "lib/host.h"
+
+namespace vl {
+
+// What the page sent: a JSON argument object, or for raw calls a byte body with
+// request headers (header names in lower case).
+struct Invocation {
+  std::string name;
+  std::string label;  // the native label of the calling window
+  Json args = Json::object();
+  std::optional<std::vector<unsigned char>> body;
+  std::map<std::string, std::string> headers;
+};
+
+class CommandCall {
+ public:
+  CommandCall(Invocation inv, Dbs* dbs, Host* host) : inv_(std::move(inv)), dbs_(dbs), host_(host) {}
+
+  const std::string& name() const { return inv_.name; }
+  const std::string& label() const { return inv_.label; }
+  const Invocation& invocation() const { return inv_; }
+  Dbs& dbs() { return *dbs_; }
+  Host& host() { return *host_; }
+
+  // Reads argument `param` (snake case) from its camel-case key. The error is the
+  // framework's argument error: "invalid args `key` for command `name`: reason".
+  template <class T>
+  Result<T> arg(std::string_view param) const {
+    std::string key = camel_case(param);
+    const Json* v = find(key);
+    if (!v || v->is_null()) {
+      if constexpr (is_optional<T>::value) return T();
+      return fail(arg_error(key, "command " + inv_.name + " missing required key " + key));
+    }
+    auto r = JsonReader<T>::read(*v);
+    if (!r) return fail(arg_error(key, r.error()));
+    return std::move(*r);
+  }
+
+ private:
+  template <class U> struct is_optional : std::false_type {};
+  template <class U> struct is_optional<std::optional<U>> : std::true_type {};
+  const Json* find(const std::string& key) const;
+  std::string arg_error(const std::string& key, const std::string& reason) const;
+
+  Invocation inv_;
+  Dbs* dbs_;
+  Host* host_;
+};
+
+// A command body answers a JSON value (null for none) or one message.
+using CommandFn = std::function<Result<OJson>(CommandCall&)>;
+
+enum class Pool { Inline, Worker, Blocking };
+
+struct CommandSpec {
+  std::string_view name;
+  Pool pool;
+};
+
+// The 62 command names and where each body runs.
+const std::vector<CommandSpec>& command_table();
+
+// Name -> body. Every name of the table starts out answering that it is not
+// available in this build; each subsystem installs its real bodies.
+class CommandRegistry {
+ public:
+  CommandRegistry();
+  void set(std::string_view name, CommandFn fn);  // throws std::logic_error for a name outside the table
+  const CommandFn* find(std::string_view name, Pool* pool) const;
+
+ private:
+  struct Entry { Pool pool; CommandFn fn; };
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+}  // namespace vl

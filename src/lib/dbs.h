@@ -1,0 +1,21 @@
+// The shared state of all commands, built once by the set-up step.
+#pragma once
+#include <filesystem>
+#include <optional>
+
+#include "core/guarded.h"
+#include "core/sqlite.h"
+
+namespace vl {
+
+struct Dbs {
+  Guarded<sqlite::Connection> songs_db;
+  std::filesystem::path bibles_dir;
+  std::filesystem::path search_dir;
+  Guarded<sqlite::Connection> events_db;
+  std::filesystem::path media_dir;
+  std::filesystem::path data_dir;
+  std::filesystem::path app_dir;
+};
+
+}  // namespace vl

@@ -1,0 +1,133 @@
+#include "lib/setup.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <system_error>
+
+#include "lib/fs_move.h"
+#include "lib/log.h"
+#include "lib/panic.h"
+#include "lyrics/song_db.h"
+
+namespace fs = std::filesystem;
+
+namespace vl {
+namespace {
+
+constexpr const char* kAppFolder = "vesperlumen";
+constexpr const char* kLegacyFolder = "org.vesperlumen.app";
+constexpr const char* kSideFiles[] = {"-wal", "-journal"};
+
+bool path_exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+// Moves LEGACY's media, then its events store with its side files. The store
+// goes last: its arrival ends all later attempts, so it must not arrive while the
+// media folder is still behind. Every error is ignored.
+void move_legacy_data(const fs::path& app, const fs::path& legacy) {
+  if (legacy.empty()) return;
+  if (!path_exists(legacy / "events.db") || path_exists(app / "events.db")) return;
+  std::error_code ec;
+  fs::create_directories(app, ec);
+  if (ec) return;
+
+  auto media_from = legacy / "media", media_to = app / "media";
+  if (path_exists(media_from) && !path_exists(media_to) && move_path(media_from, media_to)) return;
+
+  for (const char* side : kSideFiles) {
+    fs::path from = legacy / "events.db", to = app / "events.db";
+    from += side;
+    to += side;
+    if (path_exists(from) && !path_exists(to) && move_path(from, to)) return;
+  }
+  (void)move_path(legacy / "events.db", app / "events.db");
+}
+
+void remove_old_files(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() == ".old") {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+}
+
+Status create_folder(const fs::path& p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  if (ec) return fail(os_error_text(ec));
+  return {};
+}
+
+std::string os_name() { return "linux"; }
+std::string arch_name() {
+#if defined(__x86_64__)
+  return "x86_64";
+#elif defined(__aarch64__)
+  return "aarch64";
+#else
+  return "unknown";
+#endif
+}
+
+}  // namespace
+
+Result<SetupPaths> default_setup_paths() {
+  SetupPaths paths;
+  std::error_code ec;
+  auto exe = fs::read_symlink("/proc/self/exe", ec);
+  paths.data = ec ? fs::path("data") : exe.parent_path() / "data";
+
+  fs::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg && fs::path(xdg).is_absolute()) {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+      if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
+    }
+    if (!home || !*home) return fail("The application-data folder cannot be found: there is no home folder.");
+    base = fs::path(home) / ".local" / "share";
+  }
+  paths.app = base / kAppFolder;
+  paths.legacy = base / kLegacyFolder;
+  return paths;
+}
+
+Result<std::unique_ptr<Dbs>> setup(const SetupPaths& paths) {
+  const fs::path& app = paths.app;
+  std::error_code ec;
+  fs::create_directories(app / "logs", ec);  // ignored: the log then stays empty
+  if (set_log_folder(app / "logs")) {
+    install_panic_hook();
+    log_line("INFO", "VesperLumen " VL_VERSION " started on " + os_name() + " " + arch_name());
+  }
+
+  move_legacy_data(app, paths.legacy);
+
+  VL_CHECK(create_folder(app));
+
+  auto songs = VL_TRY(lyrics::open_songs_db(app / "songs.db", paths.data / "songs.db"));
+  auto events = VL_TRY(sqlite::Connection::open(app / "events.db"));
+
+  auto bibles = app / "bibles";
+  VL_CHECK(create_folder(bibles));
+  remove_old_files(bibles);
+
+  auto dbs = std::make_unique<Dbs>();
+  *dbs->songs_db.lock().value() = std::move(songs);
+  *dbs->events_db.lock().value() = std::move(events);
+  dbs->bibles_dir = bibles;
+  dbs->search_dir = app / "search";
+  dbs->media_dir = app / "media";
+  dbs->data_dir = paths.data;
+  dbs->app_dir = app;
+  return dbs;
+}
+
+}  // namespace vl

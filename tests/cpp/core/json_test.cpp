@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+
+namespace vl {
+namespace {
+
+TEST(StrictJson, RefusesARepeatedKeyAtAnyDepth) {
+  EXPECT_TRUE(parse_json_strict(R"({"a":1,"b":{"a":2}})"));
+  auto top = parse_json_strict(R"({"id":1,"id":2})");
+  ASSERT_FALSE(top);
+  EXPECT_EQ(top.error(), "duplicate field `id`");
+  EXPECT_FALSE(parse_json_strict(R"({"song":{"title":"a","title":"b"}})"));
+  EXPECT_FALSE(parse_json_strict(R"([{"x":1,"x":1}])"));
+}
+
+TEST(StrictJson, KeepsValuesAndRejectsBrokenText) {
+  auto v = parse_json_strict(R"({"list":[1,2.5,"x",null,true],"o":{}})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ((*v)["list"][1].get<double>(), 2.5);
+  EXPECT_TRUE((*v)["o"].is_object());
+  EXPECT_FALSE(parse_json_strict("{\"a\":"));
+  EXPECT_FALSE(parse_json_strict(""));
+}
+
+struct IntCase {
+  const char* json;
+  bool ok;
+  std::int64_t value;
+};
+
+TEST(StrictJson, IntegerReaderRefusesFractionsBooleansAndOverflow) {
+  const IntCase cases[] = {
+      {"5", true, 5},
+      {"-7", true, -7},
+      {"9223372036854775807", true, INT64_MAX},
+      {"9223372036854775808", false, 0},
+      {"1.5", false, 0},
+      {"2.0", false, 0},
+      {"true", false, 0},
+      {"\"3\"", false, 0},
+      {"null", false, 0},
+  };
+  for (const auto& c : cases) {
+    auto r = read_i64(Json::parse(c.json));
+    EXPECT_EQ(r.has_value(), c.ok) << c.json;
+    if (c.ok && r) EXPECT_EQ(*r, c.value) << c.json;
+  }
+  EXPECT_FALSE(read_i32(Json(3000000000LL)));
+  EXPECT_FALSE(read_u32(Json(-1)));
+  EXPECT_EQ(read_i64(Json(1.5)).error(), "invalid type: floating point `1.5`, expected i64");
+}
+
+TEST(StrictJson, FieldReadersTreatNullAsAbsent) {
+  Json obj = Json::parse(R"({"a":null,"b":3,"c":"x"})");
+  EXPECT_FALSE(optional_field<std::int64_t>(obj, "a").value().has_value());
+  EXPECT_FALSE(optional_field<std::int64_t>(obj, "zz").value().has_value());
+  EXPECT_EQ(optional_field<std::int64_t>(obj, "b").value(), 3);
+  EXPECT_EQ(required_field<std::int64_t>(obj, "a").error(), "missing field `a`");
+  EXPECT_EQ(required_field<std::int64_t>(obj, "c").error(), "c: invalid type: string \"x\", expected i64");
+}
+
+TEST(CamelCase, MapsSnakeCaseArgumentNames) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"id", "id"}, {"event_id", "eventId"}, {"verse_start", "verseStart"}, {"include_chords", "includeChords"},
+      {"as_template", "asTemplate"}, {"max_lines", "maxLines"}};
+  for (auto [snake, camel] : cases) EXPECT_EQ(camel_case(snake), camel);
+}
+
+}  // namespace
+}  // namespace vl

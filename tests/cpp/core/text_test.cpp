@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "core/text.h"
+
+namespace vl::text {
+namespace {
+
+TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly) {
+  EXPECT_EQ(trim("  a b \t\n"), "a b");
+  EXPECT_EQ(trim("\u00A0\u3000x\u2003"), "x");      // no-break, ideographic and em spaces
+  EXPECT_EQ(trim("\u200Bx\u200B"), "\u200Bx\u200B");  // zero-width space is not White_Space
+  EXPECT_EQ(trim("   "), "");
+  EXPECT_EQ(trim_end("x \n y  \n"), "x \n y");
+  EXPECT_TRUE(is_blank(" \u00A0\n"));
+  EXPECT_FALSE(is_blank(" . "));
+}
+
+TEST(Text, NfcComposesAndRepairsInvalidBytes) {
+  EXPECT_EQ(nfc("e\u0301"), "\u00E9");
+  EXPECT_EQ(nfc("\u0D46\u0D3E"), "\u0D4A");  // Malayalam two-part vowel sign
+  EXPECT_EQ(nfc("plain"), "plain");
+  EXPECT_EQ(nfc("a\xFF" "b"), "a\uFFFD" "b");
+  EXPECT_EQ(clean("  Cafe\u0301 "), "Caf\u00E9");
+}
+
+TEST(Text, LineEndsAndCase) {
+  EXPECT_EQ(crlf_to_lf("a\r\nb\rc\n\r\n"), "a\nb\rc\n\n");
+  EXPECT_EQ(ascii_lower("EN-Us"), "en-us");
+  EXPECT_EQ(ascii_lower("\u00C9"), "\u00C9");
+  EXPECT_EQ(lower("\u00C9A"), "\u00E9a");
+}
+
+}  // namespace
+}  // namespace vl::text
