@@ -19,32 +19,41 @@ namespace {
 constexpr const char* kAppFolder = "vesperlumen";
 constexpr const char* kLegacyFolder = "org.vesperlumen.app";
 constexpr const char* kSideFiles[] = {"-wal", "-journal"};
+constexpr const char* kLegacyMarker = "legacy-move.pending";
 
 bool path_exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(p, ec);
 }
 
-// Moves LEGACY's media, then its events store with its side files. The store
-// goes last: its arrival ends all later attempts, so it must not arrive while the
-// media folder is still behind. Every error is ignored.
+// Moves LEGACY's events store (side files first) and media folder into APP. The
+// arrival of the store alone must not end the move while media is still behind,
+// so a marker in APP keeps the move pending until both are in place. Every error
+// is ignored.
 void move_legacy_data(const fs::path& app, const fs::path& legacy) {
   if (legacy.empty()) return;
-  if (!path_exists(legacy / "events.db") || path_exists(app / "events.db")) return;
+  const fs::path marker = app / kLegacyMarker;
+  bool pending = path_exists(marker);
+  if (!pending && (!path_exists(legacy / "events.db") || path_exists(app / "events.db"))) return;
   std::error_code ec;
   fs::create_directories(app, ec);
   if (ec) return;
+  if (!pending && write_file_durably(marker, "")) return;
 
-  auto media_from = legacy / "media", media_to = app / "media";
-  if (path_exists(media_from) && !path_exists(media_to) && move_path(media_from, media_to)) return;
-
+  auto move_if_needed = [](const fs::path& from, const fs::path& to) {
+    if (!path_exists(from) || path_exists(to)) return true;
+    return !move_path(from, to);
+  };
+  bool done = move_if_needed(legacy / "media", app / "media");
+  bool store_moved = true;
   for (const char* side : kSideFiles) {
     fs::path from = legacy / "events.db", to = app / "events.db";
     from += side;
     to += side;
-    if (path_exists(from) && !path_exists(to) && move_path(from, to)) return;
+    store_moved = store_moved && move_if_needed(from, to);
   }
-  (void)move_path(legacy / "events.db", app / "events.db");
+  done = move_if_needed(legacy / "events.db", app / "events.db") && store_moved && done;
+  if (done) fs::remove(marker, ec);
 }
 
 void remove_old_files(const fs::path& folder) {
@@ -73,6 +82,14 @@ std::string arch_name() {
 #else
   return "unknown";
 #endif
+}
+
+// Opening is lazy in SQLite: reading the schema version shows at once whether
+// the file is a database at all.
+Result<sqlite::Connection> open_events_store(const fs::path& path) {
+  auto db = VL_TRY(sqlite::Connection::open(path));
+  VL_CHECK(db.user_version());
+  return db;
 }
 
 }  // namespace
@@ -113,7 +130,7 @@ Result<std::unique_ptr<Dbs>> setup(const SetupPaths& paths) {
   VL_CHECK(create_folder(app));
 
   auto songs = VL_TRY(lyrics::open_songs_db(app / "songs.db", paths.data / "songs.db"));
-  auto events = VL_TRY(sqlite::Connection::open(app / "events.db"));
+  auto events = VL_TRY(open_events_store(app / "events.db"));
 
   auto bibles = app / "bibles";
   VL_CHECK(create_folder(bibles));

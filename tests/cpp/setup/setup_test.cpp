@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "lib/log.h"
+#include "lib/panic.h"
+#include "lib/setup.h"
+#include "support/temp_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace vl {
+namespace {
+
+// The set-up step fixes process-wide state (log folder, crash hook), so each case
+// runs it in a forked child; this suite's own process never runs it.
+class SetupStep : public ::testing::Test {
+ protected:
+  SetupPaths paths() const { return {tmp_ / "data", tmp_ / "xdg" / "vesperlumen", tmp_ / "xdg" / "old-app"}; }
+  std::string slurp(const fs::path& p) const {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  fs::path log() const { return paths().app / "logs" / "vesperlumen.log"; }
+  testing::TempDir tmp_;
+};
+
+#define IN_CHILD(body) EXPECT_EXIT({ body; std::exit(0); }, ::testing::ExitedWithCode(0), "")
+
+TEST_F(SetupStep, EmptyProfileGetsItsFolderTreeAndTheStartLineFirst) {
+  IN_CHILD({
+    log_line("INFO", "before the folder is fixed");
+    auto dbs = setup(paths());
+    if (!dbs) std::exit(2);
+  });
+  auto app = paths().app;
+  for (const char* p : {"logs", "bibles", "songs.db", "events.db"}) EXPECT_TRUE(fs::exists(app / p)) << p;
+  std::string text = slurp(log());
+  EXPECT_NE(text.find("Z INFO VesperLumen 0.1.0 started on linux "), std::string::npos) << text;
+  EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line only: " << text;
+}
+
+TEST_F(SetupStep, LegacyDataMovesOnceWithItsSideFiles) {
+  auto legacy = paths().legacy;
+  fs::create_directories(legacy / "media" / "thumbs");
+  {
+    auto db = sqlite::Connection::open(legacy / "events.db").value();
+    ASSERT_TRUE(db.exec("CREATE TABLE events(name TEXT); INSERT INTO events VALUES('Sunday')"));
+  }
+  std::ofstream(legacy / "events.db-journal");  // an empty journal is not hot
+  std::ofstream(legacy / "media" / "a.jpg") << "jpg";
+  std::ofstream(legacy / "media" / "thumbs" / "a.jpg") << "t";
+  std::ofstream(legacy / "keep.txt") << "k";
+  IN_CHILD({
+    if (!setup(paths())) std::exit(2);
+  });
+  auto app = paths().app;
+  EXPECT_EQ(sqlite::Connection::open(app / "events.db").value().query_int("SELECT count(*) FROM events").value(), 1);
+  EXPECT_FALSE(fs::exists(legacy / "events.db-journal"));
+  EXPECT_EQ(slurp(app / "media" / "thumbs" / "a.jpg"), "t");
+  EXPECT_FALSE(fs::exists(legacy / "events.db"));
+  EXPECT_FALSE(fs::exists(legacy / "media"));
+  EXPECT_TRUE(fs::exists(legacy / "keep.txt"));
+}
+
+TEST_F(SetupStep, NothingMovesWhenTheNewStoreExists) {
+  auto legacy = paths().legacy;
+  fs::create_directories(legacy / "media");
+  std::ofstream(legacy / "events.db") << "old";
+  std::ofstream(legacy / "media" / "a.jpg") << "jpg";
+  IN_CHILD({
+    fs::create_directories(paths().app);
+    if (!sqlite::Connection::open(paths().app / "events.db")) std::exit(3);
+    if (!setup(paths())) std::exit(2);
+  });
+  EXPECT_TRUE(fs::exists(legacy / "events.db"));
+  EXPECT_TRUE(fs::exists(legacy / "media" / "a.jpg"));
+  EXPECT_FALSE(fs::exists(paths().app / "media"));
+}
+
+TEST_F(SetupStep, MediaThatCannotMoveIsRetriedAtTheNextStart) {
+  auto legacy = paths().legacy;
+  fs::create_directories(legacy / "media");
+  std::ofstream(legacy / "media" / "a.jpg") << "jpg";
+  std::ofstream(legacy / "events.db") << "old";
+  // A dangling link where the media folder must go makes every way of moving it fail.
+  fs::create_directories(paths().app);
+  fs::create_symlink(tmp_ / "nowhere", paths().app / "media");
+  IN_CHILD({ (void)setup(paths()); });
+  EXPECT_EQ(slurp(paths().app / "events.db"), "old");  // the store is never left behind
+  EXPECT_TRUE(fs::exists(legacy / "media" / "a.jpg"));
+  EXPECT_FALSE(fs::exists(paths().app / "media.part"));
+  // Once the obstacle is gone, the next start finishes the move although APP has its store.
+  fs::remove(paths().app / "media");
+  IN_CHILD({ (void)setup(paths()); });
+  EXPECT_EQ(slurp(paths().app / "media" / "a.jpg"), "jpg");
+  EXPECT_FALSE(fs::exists(legacy / "media"));
+  EXPECT_FALSE(fs::exists(paths().app / "legacy-move.pending"));
+}
+
+TEST_F(SetupStep, FailuresThatStopTheStartCarryTheFacilitysText) {
+  struct Case {
+    const char* what;
+    std::function<void(const SetupPaths&)> arrange;
+    const char* error_part;
+  };
+  const Case cases[] = {
+      {"app folder is a file",
+       [](const SetupPaths& p) {
+         fs::create_directories(p.app.parent_path());
+         std::ofstream(p.app) << "x";
+       },
+       "(os error"},
+      {"bibles folder is a file",
+       [](const SetupPaths& p) {
+         fs::create_directories(p.app);
+         std::ofstream(p.app / "bibles") << "x";
+       },
+       "(os error"},
+      {"events store is not a database",
+       [](const SetupPaths& p) {
+         fs::create_directories(p.app);
+         std::ofstream(p.app / "events.db") << std::string(4096, 'g');
+       },
+       "file is not a database"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    SetupPaths p{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
+    c.arrange(p);
+    EXPECT_EXIT(
+        {
+          auto r = setup(p);
+          if (r) std::exit(0);
+          // As at start: the failure ends the program with a PANIC line.
+          panic("set-up failed: " + r.error());
+        },
+        ::testing::ExitedWithCode(101), "set-up failed")
+        << c.what;
+    if (fs::exists(p.app / "logs" / "vesperlumen.log")) {
+      std::string text = slurp(p.app / "logs" / "vesperlumen.log");
+      EXPECT_NE(text.find(" PANIC set-up failed: "), std::string::npos) << c.what;
+      EXPECT_NE(text.find(c.error_part), std::string::npos) << c.what << "\n" << text;
+    }
+  }
+}
+
+TEST_F(SetupStep, CrashesOfAnyKindLeaveAPanicLine) {
+  EXPECT_DEATH(
+      {
+        if (!setup(paths())) std::exit(2);
+        std::thread([] { throw std::runtime_error("boom in a task"); }).join();
+      },
+      "");
+  std::string text = slurp(log());
+  EXPECT_NE(text.find(" PANIC uncaught exception std::runtime_error: boom in a task\nbacktrace:"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("SIGABRT"), std::string::npos) << "the abort after the report is not reported twice";
+
+  fs::remove(log());
+  EXPECT_DEATH(
+      {
+        if (!setup(paths())) std::exit(2);
+        ::raise(SIGSEGV);
+      },
+      "");
+  text = slurp(log());
+  EXPECT_NE(text.find(" PANIC received SIGSEGV\nbacktrace:\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace vl

@@ -1,0 +1,38 @@
+// A Host that records what commands ask of the desktop.
+#pragma once
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "lib/host.h"
+
+namespace vl::testing {
+
+class RecordingHost : public Host {
+ public:
+  struct Event {
+    std::string label;  // empty: to every window
+    std::string name;
+    Json payload;
+  };
+  void emit(std::string_view event, const Json& payload) override {
+    std::lock_guard lock(mutex_);
+    events.push_back({"", std::string(event), payload});
+  }
+  void emit_to(std::string_view label, std::string_view event, const Json& payload) override {
+    std::lock_guard lock(mutex_);
+    events.push_back({std::string(label), std::string(event), payload});
+  }
+  Status open_folder(const std::filesystem::path& folder) override {
+    std::lock_guard lock(mutex_);
+    opened.push_back(folder);
+    return {};
+  }
+  std::vector<Event> events;
+  std::vector<std::filesystem::path> opened;
+
+ private:
+  std::mutex mutex_;
+};
+
+}  // namespace vl::testing
