@@ -1,0 +1,75 @@
+// Dispatcher overhead and the set-up step on an empty profile.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+
+#include "lib/all_commands.h"
+#include "lib/dispatch.h"
+#include "lib/setup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NullHost : public vl::Host {
+ public:
+  void emit(std::string_view, const vl::Json&) override {}
+  void emit_to(std::string_view, std::string_view, const vl::Json&) override {}
+  vl::Status open_folder(const fs::path&) override { return {}; }
+};
+
+struct Frame {
+  vl::Dbs dbs;
+  NullHost host;
+  vl::Executor executor{4, 2};
+  vl::Dispatcher dispatcher{[] {
+                              vl::CommandRegistry r;
+                              vl::register_all_commands(r);
+                              return r;
+                            }(),
+                            dbs, host, executor};
+};
+
+void BM_DispatchVersion(benchmark::State& state) {
+  Frame f;
+  for (auto _ : state) {
+    std::string answer;
+    f.dispatcher.dispatch({.name = "get_app_version"}, [&](vl::Result<std::string> r) { answer = *r; });
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_DispatchVersion);
+
+// A command that runs as a task: call, pool hand-off, answer.
+void BM_DispatchTaskRoundTrip(benchmark::State& state) {
+  Frame f;
+  for (auto _ : state) {
+    std::promise<void> done;
+    f.dispatcher.dispatch({.name = "log_frontend_error", .args = {{"message", "x"}}},
+                          [&](vl::Result<std::string>) { done.set_value(); });
+    done.get_future().wait();
+  }
+}
+BENCHMARK(BM_DispatchTaskRoundTrip)->UseRealTime();
+
+void BM_SetupEmptyProfile(benchmark::State& state) {
+  auto root = fs::temp_directory_path() / ("vl-bench-setup-" + std::to_string(::getpid()));
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dir = root / std::to_string(n++);
+    vl::SetupPaths paths{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
+    state.ResumeTiming();
+    auto dbs = vl::setup(paths);
+    if (!dbs) state.SkipWithError(dbs.error().c_str());
+    benchmark::DoNotOptimize(dbs);
+  }
+  fs::remove_all(root);
+}
+BENCHMARK(BM_SetupEmptyProfile)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+BENCHMARK_MAIN();
