@@ -1,3 +1,5 @@
+// The song commands: compose_body, search_songs, song_languages, create_song,
+// update_song, delete_song, get_song, preview_slides.
 #pragma once
 #include "lib/command.h"
 

@@ -1,14 +1,25 @@
-// The song library database: opening, seeding and migration.
+// The song library database: seeding, opening and migration to the current schema.
 #pragma once
 #include <filesystem>
+#include <string_view>
 
 #include "core/result.h"
 #include "core/sqlite.h"
 
 namespace vl::lyrics {
 
-// Opens APP/songs.db, copying the seed library there first when the file is missing,
-// and migrates it. The error text stops the start.
+inline constexpr int kSongsSchemaVersion = 3;
+// Stored in place of a language code that cannot be repaired.
+inline constexpr std::string_view kFallbackLang = "ml";
+
+// Opens the library, copying the seed there first when no file exists at that
+// path, and migrates it. An existing file is never replaced. The error text stops
+// the start; nothing is logged here.
 Result<sqlite::Connection> open_songs_db(const std::filesystem::path& db, const std::filesystem::path& seed);
+
+// The steps after opening: the book_numbers index, then the migration when the
+// stored version is older than the current one. Used by open_songs_db and by the
+// seed builder.
+Status prepare_songs_db(sqlite::Connection& db);
 
 }  // namespace vl::lyrics

@@ -21,6 +21,11 @@ namespace {
 // runs it in a forked child; this suite's own process never runs it.
 class SetupStep : public ::testing::Test {
  protected:
+  void SetUp() override { make_seed(paths().data); }
+  static void make_seed(const fs::path& data) {
+    fs::create_directories(data);
+    fs::copy_file(VL_SEED_SONGS_DB, data / "songs.db");
+  }
   SetupPaths paths() const { return {tmp_ / "data", tmp_ / "xdg" / "vesperlumen", tmp_ / "xdg" / "old-app"}; }
   std::string slurp(const fs::path& p) const {
     std::ifstream in(p, std::ios::binary);
@@ -130,10 +135,17 @@ TEST_F(SetupStep, FailuresThatStopTheStartCarryTheFacilitysText) {
          std::ofstream(p.app / "events.db") << std::string(4096, 'g');
        },
        "file is not a database"},
+      {"song library is not a database",
+       [](const SetupPaths& p) {
+         fs::create_directories(p.app);
+         std::ofstream(p.app / "songs.db") << std::string(4096, 'g');
+       },
+       "file is not a database"},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
     SetupPaths p{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
+    make_seed(p.data);
     c.arrange(p);
     EXPECT_EXIT(
         {

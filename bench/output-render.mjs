@@ -1,0 +1,138 @@
+// Scripted timings of the stage renderer in the real program at 1920x1080:
+//   1. from "output:state" arriving in the stream window to the frame that shows
+//      the new lyrics slide (fitted), over many slides;
+//   2. fitting a 12-line slide (the search alone, cold and seeded with the last size).
+// Run: node bench/output-render.mjs [iterations]   (VL_BINARY names the program)
+import { ensureDisplay, launch, stopAll } from '../tests/e2e/harness.js';
+
+const iterations = Number(process.argv[2]) || 200;
+
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
+};
+const summary = (xs) => ({
+  n: xs.length,
+  median: +quantile(xs, 0.5).toFixed(2),
+  p95: +quantile(xs, 0.95).toFixed(2),
+  max: +Math.max(...xs).toFixed(2),
+});
+
+const WORDS = 'grace mercy glory light hope peace joy love faith morning river mountain'.split(' ');
+function slide(i, lines = 4) {
+  const out = [];
+  for (let l = 0; l < lines; l++) {
+    const n = 3 + ((i * 7 + l * 3) % 6);
+    const words = [];
+    for (let w = 0; w < n; w++) words.push(WORDS[(i + l * 5 + w * 3) % WORDS.length]);
+    out.push({ text: words.join(' '), lang: 'en' });
+  }
+  return out;
+}
+
+async function main() {
+  await ensureDisplay({ width: 2560, height: 1440 });
+  const app = await launch();
+  try {
+    await app.driver.manage().setTimeouts({ script: 300000 });
+    const mainHandle = await app.driver.getWindowHandle();
+    await app.call('open_stream_window');
+    let out = null;
+    for (let tries = 0; tries < 50 && !out; tries++) {
+      for (const h of await app.driver.getAllWindowHandles()) {
+        if (h === mainHandle) continue;
+        await app.driver.switchTo().window(h);
+        if (await app.script("return window.vesperlumen?.label === 'out-stream' && document.readyState === 'complete'")) out = h;
+      }
+      if (!out) await new Promise((r) => setTimeout(r, 200));
+    }
+    if (!out) throw new Error('the stream window did not open');
+    const size = await app.script("const s = document.getElementById('stage'); return [s.clientWidth, s.clientHeight]");
+
+    // In the stream window: note when the ping arrives, and when the frame after
+    // each state's render has been produced.
+    await app.driver.executeAsyncScript(`const done = arguments[0];
+      const now = () => performance.timeOrigin + performance.now();
+      window.__bench = { pings: [], rendered: [], frames: [] };
+      Promise.all([
+        window.vesperlumen.listen('bench:ping', () => window.__bench.pings.push(now())),
+        window.vesperlumen.listen('output:state', () => {
+          window.__bench.rendered.push(now());
+          requestAnimationFrame(() => setTimeout(() => window.__bench.frames.push(now()), 0));
+        }),
+      ]).then(() => done(true));`);
+
+    await app.driver.switchTo().window(mainHandle);
+    const latencies = await app.driver.executeAsyncScript(`const [iterations, slides, done] = arguments;
+      (async () => {
+        const { FALLBACK_THEME } = await import('app://localhost/js/render.js');
+        const state = (lines) => ({ columns: [{ ref: '', lines }], widget: null,
+          background: { kind: 'color', color: '#10203a', text: null }, transition: null, theme: FALLBACK_THEME,
+          info: { title: '', eventName: '', next: null, timer: null }, black: false,
+          display: { bg: '#000000', langFonts: {}, bgTransition: 'fade', bgTransitionMs: 400 } });
+        const vl = window.vesperlumen;
+        for (let i = 0; i < iterations; i++) {
+          // Posted together: the ping marks the arrival of the state that follows it.
+          await Promise.all([vl.emitTo('out-stream', 'bench:ping', null), vl.emitTo('out-stream', 'output:state', state(slides[i]))]);
+          await new Promise((r) => setTimeout(r, 120));  // one slide at a time, like an operator
+        }
+        return true;
+      })().then(done, (e) => done(String(e)));`, iterations, Array.from({ length: iterations }, (_, i) => slide(i)));
+    if (latencies !== true) throw new Error(latencies);
+
+    await app.driver.switchTo().window(out);
+    const marks = await app.script('return window.__bench');
+    const frameMs = marks.frames.slice(0, marks.pings.length).map((f, i) => f - marks.pings[i]);
+    const renderedMs = marks.rendered.slice(0, marks.pings.length).map((f, i) => f - marks.pings[i]);
+
+    // Fitting a 12-line slide in the same page, on a stage of its own.
+    const fit = await app.driver.executeAsyncScript(`const [slides, done] = arguments;
+      (async () => {
+        const m = await import('app://localhost/js/render.js');
+        const { fitLayer } = await import('app://localhost/js/stage/fit.js');
+        const el = document.createElement('div');
+        el.className = 'stage';
+        Object.assign(el.style, { position: 'fixed', left: '0', top: '0', width: '1920px', height: '1080px', visibility: 'hidden' });
+        const content = document.createElement('div');
+        el.appendChild(content);
+        document.body.appendChild(el);
+        const stage = m.createStage(el, content, null, { video: false });
+        const base = { widget: null, background: { kind: 'color', color: '#000000', text: null }, transition: 'none',
+          theme: m.FALLBACK_THEME, info: { title: '', eventName: '', next: null, timer: null }, black: false, display: {} };
+        const render = [], cold = [], warm = [];
+        for (let i = 0; i < slides.length; i++) {
+          const t0 = performance.now();
+          stage.render({ ...base, columns: [{ ref: '', lines: slides[i] }] });
+          render.push(performance.now() - t0);
+          const group = el.querySelector('.layer-group');
+          const layer = m.FALLBACK_THEME.layers[0];
+          const t1 = performance.now();
+          const size = fitLayer(group, layer, 1080, new Map());
+          cold.push(performance.now() - t1);
+          const t2 = performance.now();
+          fitLayer(group, layer, 1080, new Map([[layer.id, size]]));
+          warm.push(performance.now() - t2);
+        }
+        el.remove();
+        return { render, cold, warm };
+      })().then(done, (e) => done({ error: String(e) }));`, Array.from({ length: 100 }, (_, i) => slide(i, 12)));
+    if (fit.error) throw new Error(fit.error);
+
+    console.log(JSON.stringify({
+      stage: size,
+      stateToFrameMs: summary(frameMs),
+      stateToRenderedMs: summary(renderedMs),
+      twelveLineRenderMs: summary(fit.render),
+      twelveLineFitColdMs: summary(fit.cold),
+      twelveLineFitSeededMs: summary(fit.warm),
+    }, null, 2));
+  } finally {
+    await app.stop();
+    await stopAll();
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exitCode = 1;
+});

@@ -1,0 +1,101 @@
+#include "lyrics/song_commands.h"
+
+#include "core/text.h"
+#include "lib/log.h"
+#include "lyrics/lyric_parser.h"
+#include "lyrics/slide_json.h"
+#include "lyrics/song_input.h"
+#include "lyrics/song_load.h"
+#include "lyrics/song_search.h"
+#include "lyrics/song_write.h"
+
+namespace vl::lyrics {
+namespace {
+
+// Every song command holds the library lock for its whole body.
+Result<Guarded<sqlite::Connection>::Guard> lock_songs(CommandCall& call) { return lock_or_fail(call.dbs().songs_db); }
+
+Result<OJson> compose_body(CommandCall& call) {
+  auto stanzas = VL_TRY(call.arg<std::vector<StanzaInput>>("stanzas"));
+  return OJson(compose_song_body(stanzas));
+}
+
+Result<OJson> search(CommandCall& call) {
+  auto query = VL_TRY(call.arg<std::string>("query"));
+  auto lang = VL_TRY(call.arg<std::optional<std::string>>("lang"));
+  auto db = VL_TRY(lock_songs(call));
+  auto hits = VL_TRY(logged(search_songs(*db, query, lang.value_or(""))));
+  OJson out = OJson::array();
+  for (auto& h : hits) {
+    OJson o = OJson::object();
+    o["id"] = h.id;
+    o["title"] = std::move(h.title);
+    o["lang"] = std::move(h.lang);
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+Result<OJson> languages(CommandCall& call) {
+  auto db = VL_TRY(lock_songs(call));
+  auto langs = VL_TRY(logged(song_languages(*db)));
+  OJson out = OJson::array();
+  for (auto& l : langs) out.push_back(std::move(l));
+  return out;
+}
+
+// create_song and update_song answer database errors without a log line.
+Result<OJson> create(CommandCall& call) {
+  auto input = VL_TRY(call.arg<SongInput>("song"));
+  auto db = VL_TRY(lock_songs(call));
+  auto song = VL_TRY(song_from_input(input));
+  return OJson(VL_TRY(insert_song(*db, song)));
+}
+
+Result<OJson> update(CommandCall& call) {
+  auto id = VL_TRY(call.arg<std::int64_t>("id"));
+  auto input = VL_TRY(call.arg<SongInput>("song"));
+  auto db = VL_TRY(lock_songs(call));
+  auto song = VL_TRY(song_from_input(input));
+  if (!VL_TRY(update_song(*db, id, song))) return fail("Song not found");
+  return OJson(nullptr);
+}
+
+Result<OJson> remove(CommandCall& call) {
+  auto id = VL_TRY(call.arg<std::int64_t>("id"));
+  auto db = VL_TRY(lock_songs(call));
+  VL_CHECK(logged(delete_song(*db, id)));
+  return OJson(nullptr);
+}
+
+Result<OJson> get(CommandCall& call) {
+  auto id = VL_TRY(call.arg<std::int64_t>("id"));
+  auto max_lines = VL_TRY(call.arg<std::optional<std::uint32_t>>("max_lines"));
+  auto transpose = VL_TRY(call.arg<std::optional<std::int32_t>>("transpose"));
+  Song song;
+  {
+    auto db = VL_TRY(lock_songs(call));
+    song = VL_TRY(logged(load_song(*db, id, max_lines.value_or(0), transpose.value_or(0))));
+  }
+  return song_json(song);
+}
+
+Result<OJson> preview(CommandCall& call) {
+  auto body = VL_TRY(call.arg<std::string>("body"));
+  return slides_json(parse_lyrics(text::nfc(body)));
+}
+
+}  // namespace
+
+void register_song_commands(CommandRegistry& registry) {
+  registry.set("compose_body", compose_body);
+  registry.set("search_songs", search);
+  registry.set("song_languages", languages);
+  registry.set("create_song", create);
+  registry.set("update_song", update);
+  registry.set("delete_song", remove);
+  registry.set("get_song", get);
+  registry.set("preview_slides", preview);
+}
+
+}  // namespace vl::lyrics

@@ -1,0 +1,68 @@
+#include "platform/app_scheme.h"
+
+#include <string>
+
+#include "lib/log.h"
+#include "platform/pure/content_type.h"
+#include "platform/pure/csp.h"
+#include "platform/pure/embedded_files.h"
+#include "platform/pure/page_lookup.h"
+
+namespace vl {
+namespace {
+
+constexpr const char* kAppOrigin = "app://localhost";
+
+void finish_not_found(WebKitURISchemeRequest* request, const std::string& message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void on_app_request(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto key = resolve_embedded_page(path ? path : "");
+  const EmbeddedFile* file = key ? find_embedded(*key) : nullptr;
+  if (!file) {
+    finish_not_found(request, "No page " + std::string(path ? path : ""));
+    return;
+  }
+  auto bytes = unpack(*file);
+  if (!bytes) {
+    finish_not_found(request, log_error_text(bytes.error()));
+    return;
+  }
+  auto* heap = new std::string(std::move(*bytes));
+  GBytes* gbytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                              [](gpointer s) { delete static_cast<std::string*>(s); }, heap);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
+  std::string type(content_type_for(*key));
+  webkit_uri_scheme_response_set_content_type(response, type.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentSecurityPolicy).c_str());
+  soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+  // WebKit checks module scripts and fonts of custom schemes like cross-origin loads.
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kAppOrigin);
+  soup_message_headers_append(headers, "Cache-Control", "no-cache");
+  webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(gbytes);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context) {
+  webkit_web_context_register_uri_scheme(context, "app", on_app_request, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "app");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+  webkit_security_manager_register_uri_scheme_as_local(security, "app");
+}
+
+}  // namespace vl

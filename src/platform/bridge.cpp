@@ -1,0 +1,222 @@
+#include "platform/bridge.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "lib/log.h"
+#include "platform/event_delivery.h"
+#include "platform/file_dialogs.h"
+#include "platform/file_drop.h"
+#include "platform/main_thread.h"
+#include "platform/page_object.h"
+#include "platform/pure/grants.h"
+#include "platform/pure/media_path.h"
+#include "platform/window_registry.h"
+
+namespace vl {
+namespace {
+
+// One pending answer to a page's call. It may be answered from any thread; the
+// answer and the release of the WebKit objects always happen on the main thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ~PendingReply() {
+    auto* r = reply_;
+    auto* c = context_;
+    run_on_main([r, c] {
+      webkit_script_message_reply_unref(r);
+      g_object_unref(c);
+    });
+  }
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  // Main thread only. `json` is the JSON text the page's promise resolves with.
+  void ok(const std::string& json) {
+    JSCValue* v = jsc_value_new_string(context_, json.c_str());
+    webkit_script_message_reply_return_value(reply_, v);
+    g_object_unref(v);
+  }
+  void error(const std::string& message) { webkit_script_message_reply_return_error_message(reply_, message.c_str()); }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+using Pending = std::shared_ptr<PendingReply>;
+
+void answer(const Pending& p, Result<std::string> r) {
+  run_on_main([p, r = std::move(r)] {
+    if (r) {
+      p->ok(*r);
+    } else {
+      p->error(r.error());
+    }
+  });
+}
+
+struct HandlerData {
+  Bridge* bridge;
+  std::string label;  // the native label of the window whose content manager this is
+};
+
+JSCValue* property(JSCValue* obj, const char* name) { return jsc_value_object_get_property(obj, name); }
+
+std::optional<std::string> string_property(JSCValue* obj, const char* name) {
+  JSCValue* v = property(obj, name);
+  std::optional<std::string> out;
+  if (v && jsc_value_is_string(v)) {
+    char* s = jsc_value_to_string(v);
+    out = s;
+    g_free(s);
+  }
+  if (v) g_object_unref(v);
+  return out;
+}
+
+Result<Json> json_property(JSCValue* obj, const char* name) {
+  auto text = string_property(obj, name);
+  if (!text) return Json(nullptr);
+  return parse_json_strict(*text);
+}
+
+// Raw bodies arrive base64-encoded (see page_object.cpp).
+std::optional<std::vector<unsigned char>> bytes_property(JSCValue* obj, const char* name) {
+  auto text = string_property(obj, name);
+  if (!text) return std::nullopt;
+  gsize size = 0;
+  guchar* data = g_base64_decode(text->c_str(), &size);
+  std::vector<unsigned char> out(data, data + size);
+  g_free(data);
+  return out;
+}
+
+std::map<std::string, std::string> headers_property(JSCValue* obj, const char* name) {
+  std::map<std::string, std::string> out;
+  JSCValue* h = property(obj, name);
+  if (h && jsc_value_is_object(h)) {
+    char** keys = jsc_value_object_enumerate_properties(h);
+    for (char** k = keys; k && *k; ++k) {
+      if (auto v = string_property(h, *k)) {
+        std::string key = *k;
+        std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return g_ascii_tolower(c); });
+        out[key] = *v;
+      }
+    }
+    g_strfreev(keys);
+  }
+  if (h) g_object_unref(h);
+  return out;
+}
+
+std::string not_allowed(std::string_view what, std::string_view label) {
+  return std::string(what) + " is not allowed in window " + std::string(label.empty() ? "(unnamed)" : label);
+}
+
+}  // namespace
+
+Bridge::Bridge(WindowRegistry& windows, Dispatcher& dispatcher, const Dbs& dbs)
+    : windows_(windows), dispatcher_(dispatcher), dbs_(dbs) {
+  windows_.on_create([this](Window& w) { attach(w); });
+}
+
+void Bridge::attach(Window& w) {
+  WebKitUserContentManager* ucm = w.content_manager();
+  std::string script = page_object_script(w.label());
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, user_script);
+  webkit_user_script_unref(user_script);
+
+  auto* data = new HandlerData{this, w.label()};
+  std::string signal = std::string("script-message-with-reply-received::") + kBridgeChannel;
+  g_signal_connect_data(ucm, signal.c_str(), G_CALLBACK(&Bridge::on_message), data,
+                        [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); }, GConnectFlags(0));
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kBridgeChannel, nullptr);
+
+  if (w.label() == "main") attach_file_drop(w, windows_);
+}
+
+gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                            gpointer data) {
+  auto* d = static_cast<HandlerData*>(data);
+  try {
+    d->bridge->handle(d->label, message, reply);
+  } catch (const std::exception& e) {
+    webkit_script_message_reply_return_error_message(reply, log_error_text(e.what()).c_str());
+  }
+  return TRUE;
+}
+
+void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply) {
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  if (!jsc_value_is_object(message)) return pending->error("The bridge message is not an object");
+  std::string op = string_property(message, "op").value_or("");
+
+  if (op == "invoke") {
+    Invocation inv;
+    inv.name = string_property(message, "name").value_or("");
+    inv.label = label;
+    if (!may_call_command(label, inv.name)) return pending->error(not_allowed("Command " + inv.name, label));
+    auto args = json_property(message, "args");
+    if (!args) return pending->error("invalid args for command " + inv.name + ": " + args.error());
+    if (!args->is_null() && !args->is_object())
+      return pending->error("invalid args for command " + inv.name + ": expected an object");
+    if (args->is_object()) inv.args = std::move(*args);
+    inv.body = bytes_property(message, "body");
+    if (inv.body) inv.headers = headers_property(message, "headers");
+    std::string name = inv.name;
+    bool known = dispatcher_.dispatch(std::move(inv), [pending](Result<std::string> r) { answer(pending, std::move(r)); });
+    if (!known) pending->error(command_not_found(name));
+    return;
+  }
+
+  if (op == "emit" || op == "listen" || op == "unlisten") {
+    if (!may_use_events(label)) return pending->error(not_allowed("Events are", label));
+    std::string event = string_property(message, "event").value_or("");
+    if (!valid_event_name(event)) return pending->error("Invalid event name: " + event);
+    if (op == "emit") {
+      auto payload = json_property(message, "payload");
+      if (!payload) return pending->error("Invalid event payload: " + payload.error());
+      auto target = string_property(message, "target");
+      deliver_event(windows_, target ? std::optional<std::string_view>(*target) : std::nullopt, event,
+                    payload->dump());
+    } else if (Window* w = windows_.find(label)) {
+      auto& set = w->listened_events();
+      if (op == "listen") {
+        set.insert(event);
+      } else if (auto it = set.find(event); it != set.end()) {
+        set.erase(it);
+      }
+    }
+    return pending->ok("null");
+  }
+
+  if (op == "open-dialog" || op == "save-dialog") {
+    if (!may_use_dialogs(label)) return pending->error(not_allowed("File dialogs are", label));
+    auto raw = json_property(message, "options");
+    if (!raw) return pending->error("Invalid dialog options: " + raw.error());
+    auto options = read_dialog_options(*raw);
+    if (!options) return pending->error("Invalid dialog options: " + options.error());
+    Window* w = windows_.find(label);
+    run_file_dialog(w ? w->gtk_window() : nullptr, *options, op == "save-dialog",
+                    [pending](Json chosen) { pending->ok(chosen.dump()); });
+    return;
+  }
+
+  if (op == "media-url") {
+    if (!may_use_media_urls(label)) return pending->error(not_allowed("Media files are", label));
+    auto url = media_file_url(string_property(message, "path").value_or(""), dbs_.media_dir);
+    if (!url) return pending->error(url.error());
+    return pending->ok(Json(*url).dump());
+  }
+
+  pending->error("Unknown bridge operation: " + op);
+}
+
+}  // namespace vl

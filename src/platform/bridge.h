@@ -1,0 +1,33 @@
+// The page bridge: one script message handler with reply per window. Every
+// message is checked against the grants of the native label of the view it
+// came from, then answered on the main thread.
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include "lib/dbs.h"
+#include "lib/dispatch.h"
+
+namespace vl {
+
+class Window;
+class WindowRegistry;
+
+class Bridge {
+ public:
+  // Attaches itself to every window the registry opens from now on.
+  Bridge(WindowRegistry& windows, Dispatcher& dispatcher, const Dbs& dbs);
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+ private:
+  void attach(Window& w);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                             gpointer data);
+  void handle(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply);
+
+  WindowRegistry& windows_;
+  Dispatcher& dispatcher_;
+  const Dbs& dbs_;
+};
+
+}  // namespace vl

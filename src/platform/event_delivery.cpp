@@ -1,0 +1,45 @@
+#include "platform/event_delivery.h"
+
+#include <algorithm>
+
+#include "platform/window_registry.h"
+
+namespace vl {
+namespace {
+
+// The page's function takes both values as arguments; nothing of the event is
+// ever pasted into script source.
+constexpr const char* kDeliverBody =
+    "if (typeof window.__vesperlumenDeliver === 'function') window.__vesperlumenDeliver(event, payload);";
+
+void deliver_to(Window& w, std::string_view event, const std::string& payload_json) {
+  if (!w.listened_events().count(std::string(event))) return;
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  std::string name(event);
+  g_variant_dict_insert(&dict, "event", "s", name.c_str());
+  g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
+  webkit_web_view_call_async_javascript_function(w.web_view(), kDeliverBody, -1, g_variant_dict_end(&dict), nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+bool valid_event_name(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == ':' || c == '/' || c == '.';
+  });
+}
+
+void deliver_event(WindowRegistry& windows, std::optional<std::string_view> target, std::string_view event,
+                   const std::string& payload_json) {
+  if (target) {
+    if (Window* w = windows.find(*target)) deliver_to(*w, event, payload_json);
+    return;
+  }
+  for (Window* w : windows.windows()) deliver_to(*w, event, payload_json);
+}
+
+}  // namespace vl

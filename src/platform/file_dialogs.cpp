@@ -1,0 +1,114 @@
+#include "platform/file_dialogs.h"
+
+#include <filesystem>
+
+namespace vl {
+namespace {
+
+// "*.[mM][pP]4": GTK 3 patterns are case-sensitive.
+std::string any_case_pattern(const std::string& ext) {
+  if (ext == "*") return "*";
+  std::string p = "*.";
+  for (unsigned char c : ext) {
+    if (g_ascii_isalpha(c)) {
+      p += '[';
+      p += static_cast<char>(g_ascii_tolower(c));
+      p += static_cast<char>(g_ascii_toupper(c));
+      p += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+      p += '?';
+    } else {
+      p += static_cast<char>(c);
+    }
+  }
+  return p;
+}
+
+struct DialogRun {
+  GtkFileChooserNative* dialog;
+  bool multiple;
+  std::function<void(Json)> done;
+};
+
+void on_response(GtkNativeDialog* native, gint response, gpointer data) {
+  auto* run = static_cast<DialogRun*>(data);
+  Json answer = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(native));
+    Json list = Json::array();
+    for (GSList* f = files; f; f = f->next) list.push_back(static_cast<const char*>(f->data));
+    g_slist_free_full(files, g_free);
+    if (run->multiple) {
+      answer = list;
+    } else if (!list.empty()) {
+      answer = list[0];
+    }
+  }
+  auto done = std::move(run->done);
+  g_object_unref(run->dialog);
+  delete run;
+  done(std::move(answer));
+}
+
+}  // namespace
+
+Result<DialogOptions> read_dialog_options(const Json& o) {
+  DialogOptions out;
+  if (o.is_null()) return out;
+  if (!o.is_object()) return fail("dialog options must be an object");
+  out.title = VL_TRY(optional_field<std::string>(o, "title")).value_or("");
+  out.default_path = VL_TRY(optional_field<std::string>(o, "defaultPath"));
+  out.multiple = VL_TRY(optional_field<bool>(o, "multiple")).value_or(false);
+  out.directory = VL_TRY(optional_field<bool>(o, "directory")).value_or(false);
+  auto filters = VL_TRY(optional_field<Json>(o, "filters"));
+  if (filters) {
+    if (!filters->is_array()) return fail("filters: expected a list");
+    for (const auto& f : *filters) {
+      DialogFilter filter;
+      filter.name = VL_TRY(required_field<std::string>(f, "name"));
+      filter.extensions = VL_TRY(required_field<std::vector<std::string>>(f, "extensions"));
+      out.filters.push_back(std::move(filter));
+    }
+  }
+  return out;
+}
+
+void run_file_dialog(GtkWindow* parent, const DialogOptions& o, bool save, std::function<void(Json)> done) {
+  GtkFileChooserAction action = save          ? GTK_FILE_CHOOSER_ACTION_SAVE
+                                : o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                              : GTK_FILE_CHOOSER_ACTION_OPEN;
+  const char* title = !o.title.empty() ? o.title.c_str() : save ? "Save" : "Open";
+  GtkFileChooserNative* dialog =
+      gtk_file_chooser_native_new(title, parent, action, save ? "_Save" : "_Open", "_Cancel");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  if (!save) gtk_file_chooser_set_select_multiple(chooser, o.multiple);
+  if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+
+  if (o.default_path && !o.default_path->empty()) {
+    std::filesystem::path p(*o.default_path);
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec)) {
+      gtk_file_chooser_set_current_folder(chooser, p.c_str());
+    } else if (save) {
+      if (p.has_parent_path() && std::filesystem::is_directory(p.parent_path(), ec))
+        gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+      gtk_file_chooser_set_current_name(chooser, p.filename().c_str());
+    } else if (p.has_parent_path()) {
+      gtk_file_chooser_set_current_folder(chooser, p.parent_path().c_str());
+    }
+  }
+
+  for (const auto& f : o.filters) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, f.name.c_str());
+    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+  }
+
+  auto* run = new DialogRun{dialog, o.multiple && !save, std::move(done)};
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), run);
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace vl

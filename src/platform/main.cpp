@@ -1,0 +1,67 @@
+// The program: GTK start, File menu, set-up step, commands, control window, event loop.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/executor.h"
+#include "lib/all_commands.h"
+#include "lib/dispatch.h"
+#include "lib/panic.h"
+#include "lib/setup.h"
+#include "platform/bridge.h"
+#include "platform/control_window.h"
+#include "platform/file_menu.h"
+#include "platform/gtk_host.h"
+#include "platform/web_context.h"
+#include "platform/window_commands.h"
+#include "platform/window_registry.h"
+
+namespace {
+
+bool has_flag(int argc, char** argv, const char* flag) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], flag) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool automation = has_flag(argc, argv, "--automation");
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "vesperlumen: cannot open the display\n");
+    return 1;
+  }
+
+  auto menu = vl::build_file_menu();
+  auto paths = vl::default_setup_paths();
+  if (!paths) vl::panic("setup failed: " + paths.error());
+  auto dbs = vl::setup(*paths);
+  if (!dbs) vl::panic("setup failed: " + dbs.error());
+
+  vl::CommandRegistry registry;
+  vl::register_all_commands(registry);
+
+  WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir);
+  vl::WindowRegistry windows(context, automation);
+  if (automation) vl::enable_automation(context, windows);
+  vl::GtkHost host(windows);
+  vl::WindowCommandContext window_commands{registry, windows, host};
+  vl::install_window_commands(window_commands);
+
+  vl::Executor executor;
+  vl::Dispatcher dispatcher(std::move(registry), **dbs, host, executor);
+  vl::Bridge bridge(windows, dispatcher, **dbs);
+
+  menu->on_activate = [&host](std::string_view id) {
+    if (id == "quit") return gtk_main_quit();
+    if (auto event = vl::menu_event_for(id)) host.emit(*event, nullptr);
+  };
+  auto main_window = windows.open(vl::control_window_options(*menu));
+  if (!main_window) vl::panic("cannot open the control window: " + main_window.error());
+  (*main_window)->on_destroy([] { gtk_main_quit(); });
+
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,25 @@
+// Every GTK and WebKit call happens on the main thread. Pool threads hand work
+// over with these.
+#pragma once
+#include <functional>
+#include <future>
+#include <type_traits>
+
+namespace vl {
+
+// Runs fn on the GTK main thread: at once when called there, else queued.
+void run_on_main(std::function<void()> fn);
+
+// Runs fn on the main thread and waits for its result. Safe to call from the
+// main thread itself (runs inline). Do not call from a pool thread while the
+// main thread waits on that same pool.
+template <class F>
+auto run_on_main_sync(F fn) -> std::invoke_result_t<F> {
+  using R = std::invoke_result_t<F>;
+  std::packaged_task<R()> task(std::move(fn));
+  auto result = task.get_future();
+  run_on_main([&task] { task(); });
+  return result.get();
+}
+
+}  // namespace vl

@@ -1,0 +1,120 @@
+#include "platform/page_object.h"
+
+#include "core/json.h"
+
+namespace vl {
+namespace {
+
+// Every call is one message {op, ...}; answers come back as JSON text. Grants
+// are checked natively by the sending view's label, so nothing here is trusted.
+constexpr std::string_view kScript = R"JS(
+(() => {
+  "use strict";
+  const channel = window.webkit.messageHandlers.vesperlumen;
+  const text = (value) => JSON.stringify(value === undefined ? null : value);
+  const asMessage = (e) => (typeof e === "string" ? e : (e && e.message) || String(e));
+  const send = async (message) => {
+    let answer;
+    try {
+      answer = await channel.postMessage(message);
+    } catch (e) {
+      throw asMessage(e);
+    }
+    return answer === undefined || answer === null ? null : JSON.parse(answer);
+  };
+
+  // Typed arrays do not survive the message channel; bytes travel as base64.
+  const base64 = (bytes) => {
+    let binary = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(binary);
+  };
+
+  const listeners = new Map();  // event name -> Map(id -> handler)
+  let nextId = 1;
+  const deliver = (event, payloadText) => {
+    const handlers = listeners.get(event);
+    if (!handlers) return;
+    const payload = JSON.parse(payloadText);
+    for (const [id, handler] of [...handlers]) {
+      try {
+        handler({ event, id, payload });
+      } catch (e) {
+        setTimeout(() => { throw e; });  // reported like any uncaught error
+      }
+    }
+  };
+
+  const api = Object.freeze({
+    label: __LABEL__,
+    // invoke(name, args) sends the argument object; invoke(name, bytes, {headers})
+    // sends raw bytes (a Uint8Array or ArrayBuffer) with request headers.
+    invoke(name, args, options) {
+      const message = { op: "invoke", name: String(name) };
+      if (args instanceof Uint8Array || args instanceof ArrayBuffer) {
+        message.body = base64(args instanceof Uint8Array ? args : new Uint8Array(args));
+        const headers = {};
+        for (const [k, v] of Object.entries((options && options.headers) || {})) headers[k] = String(v);
+        message.headers = headers;
+      } else {
+        message.args = text(args === undefined || args === null ? {} : args);
+      }
+      return send(message);
+    },
+    emit(event, payload) {
+      return send({ op: "emit", event: String(event), payload: text(payload) });
+    },
+    emitTo(target, event, payload) {
+      return send({ op: "emit", target: String(target), event: String(event), payload: text(payload) });
+    },
+    async listen(event, handler) {
+      if (typeof handler !== "function") throw "listen needs a handler function";
+      const name = String(event);
+      const id = nextId++;
+      const remove = () => {
+        const handlers = listeners.get(name);
+        if (!handlers || !handlers.delete(id)) return false;
+        if (!handlers.size) listeners.delete(name);
+        return true;
+      };
+      // Registered here first, so an event sent right after the back end's
+      // answer is not missed.
+      if (!listeners.has(name)) listeners.set(name, new Map());
+      listeners.get(name).set(id, handler);
+      try {
+        await send({ op: "listen", event: name });
+      } catch (e) {
+        remove();
+        throw e;
+      }
+      return () => {
+        if (remove()) send({ op: "unlisten", event: name }).catch(() => {});
+      };
+    },
+    openDialog(options) {
+      return send({ op: "open-dialog", options: text(options || {}) });
+    },
+    saveDialog(options) {
+      return send({ op: "save-dialog", options: text(options || {}) });
+    },
+    convertFileSrc(path) {
+      return send({ op: "media-url", path: String(path) });
+    },
+  });
+  Object.defineProperty(window, "vesperlumen", { value: api, enumerable: false, configurable: false, writable: false });
+  Object.defineProperty(window, "__vesperlumenDeliver", { value: deliver, enumerable: false, configurable: false, writable: false });
+})();
+)JS";
+
+}  // namespace
+
+std::string page_object_script(std::string_view label) {
+  std::string script(kScript);
+  // The label is ours (checked characters); JSON makes it a string literal.
+  std::string literal = Json(std::string(label)).dump();
+  auto at = script.find("__LABEL__");
+  script.replace(at, 9, literal);
+  return script;
+}
+
+}  // namespace vl

@@ -1,0 +1,76 @@
+#include "platform/pure/grants.h"
+
+#include <span>
+
+namespace vl {
+namespace {
+
+struct Grant {
+  std::string_view pattern;
+  bool all_commands;
+  std::span<const std::string_view> commands;
+  bool events;
+  bool dialogs;
+  bool media_urls;
+};
+
+constexpr std::string_view kOutputCommands[] = {"close_all_screens"};
+
+// Any label that no pattern matches (the identification overlays "id-N") gets nothing.
+constexpr Grant kGrants[] = {
+    {"main", true, {}, true, true, true},
+    {"out-*", false, kOutputCommands, true, false, true},
+};
+
+template <class Pred>
+bool any_grant(std::string_view label, Pred pred) {
+  for (const auto& g : kGrants)
+    if (label_matches(g.pattern, label) && pred(g)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool label_matches(std::string_view pattern, std::string_view label) {
+  // Iterative glob with backtracking to the last "*".
+  size_t p = 0, l = 0, star = std::string_view::npos, mark = 0;
+  while (l < label.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      mark = l;
+    } else if (p < pattern.size() && pattern[p] == label[l]) {
+      ++p;
+      ++l;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      l = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool may_call_command(std::string_view label, std::string_view command) {
+  return any_grant(label, [&](const Grant& g) {
+    if (g.all_commands) return true;
+    for (auto c : g.commands)
+      if (c == command) return true;
+    return false;
+  });
+}
+
+bool may_use_events(std::string_view label) {
+  return any_grant(label, [](const Grant& g) { return g.events; });
+}
+
+bool may_use_dialogs(std::string_view label) {
+  return any_grant(label, [](const Grant& g) { return g.dialogs; });
+}
+
+bool may_use_media_urls(std::string_view label) {
+  return any_grant(label, [](const Grant& g) { return g.media_urls; });
+}
+
+}  // namespace vl

@@ -1,0 +1,19 @@
+// The only way a page gets the address of a media file: a file:// URL, handed
+// out only for files whose resolved real path lies inside the media folder.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace vl {
+
+// Refuses relative paths, any ".." part, missing files, folders, and paths whose
+// real path (symbolic links followed) leaves the media folder.
+Result<std::string> media_file_url(std::string_view path, const std::filesystem::path& media_dir);
+
+// "file://" + the absolute path, percent-encoded except unreserved characters and "/".
+std::string file_url(const std::filesystem::path& absolute);
+
+}  // namespace vl

@@ -1,0 +1,274 @@
+#include "platform/screens.h"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+
+#include "platform/main_thread.h"
+#include "platform/window_commands.h"
+#include "platform/window_registry.h"
+#include "windows/window_commands.h"
+
+namespace vl {
+namespace {
+
+GdkDisplay* display_or_null() { return gdk_display_get_default(); }
+
+std::string no_window(std::string_view label) { return "No window labelled " + std::string(label) + " is open"; }
+
+// GDK places windows in logical pixels; the commands speak physical ones.
+int scale_at(GdkDisplay* display, int lx, int ly) {
+  GdkMonitor* m = gdk_display_get_monitor_at_point(display, lx, ly);
+  return m ? std::max(1, gdk_monitor_get_scale_factor(m)) : 1;
+}
+
+int monitor_index(GdkDisplay* display, GdkMonitor* wanted) {
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    if (gdk_display_get_monitor(display, i) == wanted) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+Result<std::vector<windows::Monitor>> GtkScreens::monitors() {
+  return run_on_main_sync([]() -> Result<std::vector<windows::Monitor>> {
+    GdkDisplay* display = display_or_null();
+    if (!display) return fail(std::string("There is no display to list the monitors of."));
+    std::vector<windows::Monitor> out;
+    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+      GdkMonitor* m = gdk_display_get_monitor(display, i);
+      GdkRectangle g{};
+      gdk_monitor_get_geometry(m, &g);
+      const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
+      windows::Monitor mon;
+      if (const char* model = gdk_monitor_get_model(m); model && *model) mon.name = model;
+      mon.width = static_cast<std::uint32_t>(std::max(0, g.width * scale));
+      mon.height = static_cast<std::uint32_t>(std::max(0, g.height * scale));
+      mon.x = g.x * scale;
+      mon.y = g.y * scale;
+      out.push_back(std::move(mon));
+    }
+    return out;
+  });
+}
+
+Result<std::optional<windows::Point>> GtkScreens::primary_monitor() {
+  return run_on_main_sync([]() -> Result<std::optional<windows::Point>> {
+    GdkDisplay* display = display_or_null();
+    if (!display) return fail(std::string("There is no display to list the monitors of."));
+    // X11 without a configured primary output: the monitor holding (0, 0).
+    GdkMonitor* m = gdk_display_get_primary_monitor(display);
+    if (!m) {
+      GdkRectangle g{};
+      for (int i = 0, n = gdk_display_get_n_monitors(display); i < n && !m; ++i) {
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &g);
+        if (g.x <= 0 && g.y <= 0 && g.x + g.width > 0 && g.y + g.height > 0) m = gdk_display_get_monitor(display, i);
+      }
+    }
+    if (!m) return std::optional<windows::Point>();
+    GdkRectangle g{};
+    gdk_monitor_get_geometry(m, &g);
+    const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
+    return std::optional<windows::Point>(windows::Point{g.x * scale, g.y * scale});
+  });
+}
+
+bool GtkScreens::exists(std::string_view label) {
+  return run_on_main_sync([&] { return windows_.find(label) != nullptr; });
+}
+
+std::vector<std::string> GtkScreens::labels() {
+  return run_on_main_sync([&] { return windows_.labels(); });
+}
+
+Status GtkScreens::create_output(const windows::OutputWindowSpec& spec) {
+  return run_on_main_sync([&]() -> Status {
+    WindowOptions o;
+    o.label = spec.label;
+    o.page = "output.html";
+    o.title = spec.title;
+    if (spec.inner_size) {
+      o.width = spec.inner_size->first;
+      o.height = spec.inner_size->second;
+    }
+    o.visible = false;
+    VL_TRY(windows_.open(o));
+    placements_.erase(spec.label);
+    return ok();
+  });
+}
+
+Status GtkScreens::create_overlay(std::string_view label) {
+  return run_on_main_sync([&]() -> Status {
+    WindowOptions o;
+    o.label = std::string(label);
+    o.page = "identify.html";
+    o.decorated = false;
+    o.keep_above = true;
+    o.focus_on_map = false;
+    o.skip_taskbar = true;
+    o.visible = false;
+    Window* w = VL_TRY(windows_.open(o));
+    gtk_window_set_accept_focus(w->gtk_window(), FALSE);
+    gtk_widget_set_can_focus(GTK_WIDGET(w->web_view()), FALSE);
+    placements_.erase(std::string(label));
+    return ok();
+  });
+}
+
+Status GtkScreens::set_fullscreen(std::string_view label, bool on) {
+  return run_on_main_sync([&]() -> Status {
+    Window* w = windows_.find(label);
+    if (!w) return fail(no_window(label));
+    if (!on) {
+      gtk_window_unfullscreen(w->gtk_window());
+      return ok();
+    }
+    // Full screen on the monitor that the window was moved to.
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->gtk_window()));
+    auto it = placements_.find(label);
+    int index = -1;
+    if (it != placements_.end() && it->second.position) {
+      auto [px, py] = *it->second.position;
+      const int scale = scale_at(display, static_cast<int>(px), static_cast<int>(py));
+      const int lx = static_cast<int>(px / scale), ly = static_cast<int>(py / scale);
+      index = monitor_index(display, gdk_display_get_monitor_at_point(display, lx, ly));
+    }
+    if (index >= 0) {
+      gtk_window_fullscreen_on_monitor(w->gtk_window(), gtk_widget_get_screen(GTK_WIDGET(w->gtk_window())), index);
+    } else {
+      gtk_window_fullscreen(w->gtk_window());
+    }
+    return ok();
+  });
+}
+
+Status GtkScreens::move(std::string_view label, std::int64_t x, std::int64_t y) {
+  return run_on_main_sync([&]() -> Status {
+    Window* w = windows_.find(label);
+    if (!w) return fail(no_window(label));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->gtk_window()));
+    const int scale = scale_at(display, static_cast<int>(x), static_cast<int>(y));
+    gtk_window_move(w->gtk_window(), static_cast<int>(x / scale), static_cast<int>(y / scale));
+    placements_[std::string(label)].position = std::pair{x, y};
+    return ok();
+  });
+}
+
+Status GtkScreens::resize(std::string_view label, std::uint32_t width, std::uint32_t height) {
+  return run_on_main_sync([&]() -> Status {
+    Window* w = windows_.find(label);
+    if (!w) return fail(no_window(label));
+    const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->gtk_window())));
+    const int lw = std::max(1, static_cast<int>(width) / scale);
+    const int lh = std::max(1, static_cast<int>(height) / scale);
+    // Before the window is shown the default size counts; afterwards the resize.
+    gtk_window_set_default_size(w->gtk_window(), lw, lh);
+    gtk_window_resize(w->gtk_window(), lw, lh);
+    placements_[std::string(label)].size = std::pair{width, height};
+    return ok();
+  });
+}
+
+Status GtkScreens::center(std::string_view label) {
+  return run_on_main_sync([&]() -> Status {
+    Window* w = windows_.find(label);
+    if (!w) return fail(no_window(label));
+    GtkWindow* win = w->gtk_window();
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(win));
+    GdkMonitor* monitor = nullptr;
+    if (GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win)); gw && gtk_widget_get_visible(GTK_WIDGET(win))) {
+      monitor = gdk_display_get_monitor_at_window(display, gw);
+    }
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) return fail(std::string("There is no monitor to centre the window on."));
+    GdkRectangle g{};
+    gdk_monitor_get_geometry(monitor, &g);
+    int width = 0, height = 0;
+    auto it = placements_.find(label);
+    const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+    if (it != placements_.end() && it->second.size) {
+      width = static_cast<int>(it->second.size->first) / scale;
+      height = static_cast<int>(it->second.size->second) / scale;
+    } else {
+      gtk_window_get_size(win, &width, &height);
+    }
+    const int x = g.x + (g.width - width) / 2;
+    const int y = g.y + (g.height - height) / 2;
+    gtk_window_move(win, x, y);
+    placements_[std::string(label)].position = std::pair<std::int64_t, std::int64_t>{x * scale, y * scale};
+    return ok();
+  });
+}
+
+Status GtkScreens::show(std::string_view label) {
+  return run_on_main_sync([&]() -> Status {
+    Window* w = windows_.find(label);
+    if (!w) return fail(no_window(label));
+    gtk_widget_show_all(GTK_WIDGET(w->gtk_window()));
+    return ok();
+  });
+}
+
+Status GtkScreens::focus(std::string_view label) {
+  return run_on_main_sync([&]() -> Status {
+    Window* w = windows_.find(label);
+    if (!w) return fail(no_window(label));
+    gtk_window_present(w->gtk_window());
+    gtk_widget_grab_focus(GTK_WIDGET(w->web_view()));
+    return ok();
+  });
+}
+
+Status GtkScreens::close(std::string_view label) {
+  return run_on_main_sync([&]() -> Status {
+    windows_.close(label);  // already gone: nothing to do
+    placements_.erase(std::string(label));
+    return ok();
+  });
+}
+
+void GtkScreens::close_later(std::vector<std::string> labels, std::chrono::milliseconds delay) {
+  if (labels.empty()) return;
+  run_on_main([this, labels = std::move(labels), delay]() mutable {
+    struct Pending {
+      GtkScreens* self;
+      std::vector<std::string> labels;
+    };
+    auto* pending = new Pending{this, std::move(labels)};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+          auto* p = static_cast<Pending*>(data);
+          for (const auto& label : p->labels) {
+            p->self->windows_.close(label);
+            p->self->placements_.erase(std::string(label));
+          }
+          return G_SOURCE_REMOVE;
+        },
+        pending, [](gpointer data) { delete static_cast<Pending*>(data); });
+  });
+}
+
+void install_screen_commands(CommandRegistry& registry, WindowRegistry& windows, GtkScreens& screens, Host& host) {
+  windows::register_window_commands(registry, screens);
+  windows.on_any_destroy([&host](const std::string& label) {
+    windows::on_output_window_event(label, windows::WindowEvent::Destroyed, host);
+  });
+}
+
+namespace {
+
+void install(WindowCommandContext& ctx) {
+  // Lives as long as the program, like the window registry it serves.
+  static GtkScreens screens(ctx.windows);
+  install_screen_commands(ctx.registry, ctx.windows, screens, ctx.host);
+}
+
+const WindowCommandsInstaller installer(&install);
+
+}  // namespace
+
+}  // namespace vl

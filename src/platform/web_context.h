@@ -1,0 +1,20 @@
+// The one web context of all windows: persistent site data under APP (local
+// storage survives restarts), the app scheme for the embedded pages, and, when
+// asked for, automation by WebKitWebDriver.
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+
+namespace vl {
+
+class WindowRegistry;
+
+WebKitWebContext* create_web_context(const std::filesystem::path& app_dir);
+
+// With --automation: lets WebKitWebDriver start a session, which then drives
+// the control window's view. The session reports the application name
+// "vesperlumen", which WebDriver clients give as browserName.
+void enable_automation(WebKitWebContext* context, WindowRegistry& windows);
+
+}  // namespace vl

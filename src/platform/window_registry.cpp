@@ -1,0 +1,197 @@
+#include "platform/window_registry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "lib/log.h"
+
+namespace vl {
+namespace {
+
+bool valid_label(std::string_view label) {
+  if (label.empty() || label.size() > 64) return false;
+  return std::all_of(label.begin(), label.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  });
+}
+
+bool is_app_uri(const char* uri) { return uri && g_str_has_prefix(uri, "app:"); }
+
+// Only the program's own pages may be shown; everything else (links, dropped
+// files, remote addresses) is refused, and no page may open a window.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* request = webkit_navigation_action_get_request(action);
+    if (!is_app_uri(webkit_uri_request_get_uri(request))) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+// The pages use their own dialogs; the browser's alert, confirm and prompt boxes
+// are answered (as cancelled) without showing anything.
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer) { return TRUE; }
+
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  log_line("ERROR", "the web page of window " + w->label() +
+                        (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " ran out of memory" : " crashed") +
+                        "; reloading it");
+  w->listened_events().clear();
+  webkit_web_view_reload(view);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document starts without listeners.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Window*>(data)->listened_events().clear();
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  gtk_widget_destroy(GTK_WIDGET(static_cast<Window*>(data)->gtk_window()));
+}
+
+WebKitSettings* make_settings() {
+  WebKitSettings* s = webkit_settings_new();
+  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(s, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(s, FALSE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
+  webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
+  webkit_settings_set_enable_media(s, TRUE);
+  const char* console = std::getenv("VESPERLUMEN_CONSOLE");
+  webkit_settings_set_enable_write_console_messages_to_stdout(s, console && *console == '1');
+  return s;
+}
+
+}  // namespace
+
+std::string app_page_uri(std::string_view page) {
+  while (!page.empty() && page.front() == '/') page.remove_prefix(1);
+  return "app://localhost/" + std::string(page);
+}
+
+WindowRegistry::WindowRegistry(WebKitWebContext* context, bool automation)
+    : context_(context), automation_(automation) {}
+
+WindowRegistry::~WindowRegistry() {
+  create_callbacks_.clear();
+  any_destroy_.clear();
+  while (!windows_.empty()) {
+    Window* w = windows_.begin()->second.get();
+    w->destroy_callbacks_.clear();
+    gtk_widget_destroy(GTK_WIDGET(w->window_));  // forget() erases it
+  }
+}
+
+Result<Window*> WindowRegistry::open(const WindowOptions& o) {
+  if (!valid_label(o.label)) return fail("Invalid window label: " + o.label);
+  if (windows_.count(o.label)) return fail("A window labelled " + o.label + " is already open");
+
+  auto owned = std::make_unique<Window>();
+  Window* w = owned.get();
+  w->label_ = o.label;
+  w->page_uri_ = app_page_uri(o.page);
+  w->registry_ = this;
+
+  w->content_manager_ = webkit_user_content_manager_new();
+  WebKitSettings* settings = make_settings();
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  w->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                          w->content_manager_, "settings", settings, "website-policies", policies,
+                                          "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(policies);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  w->window_ = GTK_WINDOW(window);
+  gtk_window_set_title(w->window_, o.title.c_str());
+  gtk_window_set_default_size(w->window_, o.width, o.height);
+  if (o.min_width > 0 || o.min_height > 0) {
+    GdkGeometry hints{};
+    hints.min_width = o.min_width;
+    hints.min_height = o.min_height;
+    gtk_window_set_geometry_hints(w->window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_decorated(w->window_, o.decorated);
+  gtk_window_set_resizable(w->window_, o.resizable);
+  gtk_window_set_keep_above(w->window_, o.keep_above);
+  gtk_window_set_skip_taskbar_hint(w->window_, o.skip_taskbar);
+  gtk_window_set_focus_on_map(w->window_, o.focus_on_map);
+  if (o.accel_group) gtk_window_add_accel_group(w->window_, o.accel_group);
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  if (o.menu_bar) gtk_box_pack_start(GTK_BOX(box), o.menu_bar, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(w->view_), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), box);
+
+  g_signal_connect(w->view_, "decide-policy", G_CALLBACK(on_decide_policy), w);
+  g_signal_connect(w->view_, "create", G_CALLBACK(on_create_web_view), w);
+  g_signal_connect(w->view_, "script-dialog", G_CALLBACK(on_script_dialog), w);
+  g_signal_connect(w->view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
+  g_signal_connect(w->view_, "load-changed", G_CALLBACK(on_load_changed), w);
+  g_signal_connect(w->view_, "close", G_CALLBACK(on_view_close), w);
+  g_signal_connect(window, "destroy", G_CALLBACK(&WindowRegistry::on_window_destroy), w);
+
+  windows_.emplace(o.label, std::move(owned));
+  for (auto& fn : create_callbacks_) fn(*w);
+
+  webkit_web_view_load_uri(w->view_, w->page_uri_.c_str());
+  if (o.maximized) gtk_window_maximize(w->window_);
+  if (o.visible) gtk_widget_show_all(window);
+  gtk_widget_grab_focus(GTK_WIDGET(w->view_));
+  return w;
+}
+
+void WindowRegistry::on_window_destroy(GtkWidget*, gpointer data) {
+  auto* w = static_cast<Window*>(data);
+  auto callbacks = std::move(w->destroy_callbacks_);
+  for (auto& fn : callbacks) fn();
+  std::string label = w->label_;
+  WindowRegistry* registry = w->registry_;
+  registry->forget(w);
+  auto any = registry->any_destroy_;
+  for (auto& fn : any) fn(label);
+}
+
+void WindowRegistry::forget(Window* w) {
+  g_object_unref(w->content_manager_);
+  windows_.erase(w->label_);
+}
+
+Window* WindowRegistry::find(std::string_view label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+bool WindowRegistry::close(std::string_view label) {
+  Window* w = find(label);
+  if (!w) return false;
+  gtk_widget_destroy(GTK_WIDGET(w->window_));
+  return true;
+}
+
+std::vector<std::string> WindowRegistry::labels() const {
+  std::vector<std::string> out;
+  for (const auto& [label, w] : windows_) out.push_back(label);
+  return out;
+}
+
+std::vector<Window*> WindowRegistry::windows() const {
+  std::vector<Window*> out;
+  for (const auto& [label, w] : windows_) out.push_back(w.get());
+  return out;
+}
+
+}  // namespace vl

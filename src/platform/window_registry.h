@@ -1,0 +1,127 @@
+// The program's windows by label. Each window is one GtkWindow holding one
+// WebKitWebView with its own WebKitUserContentManager, so a bridge message is
+// always known to come from that window's native label.
+//
+// Use from window commands (for example the output screens):
+//
+//   // All of this must run on the GTK main thread; from a command body use
+//   // run_on_main_sync (platform/main_thread.h).
+//   WindowOptions o;
+//   o.label = "out-0"; o.page = "output.html"; o.title = "Output 1";
+//   o.width = 1280; o.height = 720; o.decorated = false;
+//   auto win = windows.open(o);              // error text when the label is taken or invalid
+//   if (win) {
+//     gtk_window_move((*win)->gtk_window(), x, y);
+//     gtk_window_fullscreen((*win)->gtk_window());
+//     (*win)->on_destroy([host, label = o.label] { host->emit("screen:closed", label); });
+//   }
+//   windows.close("out-0");                  // false when no such window
+//   windows.labels();                        // every open label, sorted
+//
+// A window is destroyed when the operator closes it, when close() is called, or
+// when its page closes it; its destroy callbacks then run once on the main thread
+// and the Window object is freed right after, so do not keep the pointer beyond
+// that. Windows open hidden only when `visible` is false; show them with
+// gtk_widget_show_all(GTK_WIDGET(win->gtk_window())).
+//
+// Commands that need windows are installed through platform/window_commands.h.
+#pragma once
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace vl {
+
+struct WindowOptions {
+  std::string label;                // "main", "out-0", "out-stream", "id-0", ...
+  std::string page = "index.html";  // path under the app scheme
+  std::string title;
+  int width = 800;                  // inner size in logical pixels
+  int height = 600;
+  int min_width = 0;                // 0: no minimum
+  int min_height = 0;
+  bool maximized = false;
+  bool decorated = true;
+  bool resizable = true;
+  bool visible = true;              // shown at once
+  bool keep_above = false;
+  bool skip_taskbar = false;
+  bool focus_on_map = true;
+  // Packed above the web view (the control window's menu bar) and attached to the window.
+  GtkWidget* menu_bar = nullptr;
+  GtkAccelGroup* accel_group = nullptr;
+};
+
+class Window {
+ public:
+  const std::string& label() const { return label_; }
+  GtkWindow* gtk_window() const { return window_; }
+  WebKitWebView* web_view() const { return view_; }
+  WebKitUserContentManager* content_manager() const { return content_manager_; }
+
+  // Runs when the window is destroyed, before the Window object goes away.
+  void on_destroy(std::function<void()> fn) { destroy_callbacks_.push_back(std::move(fn)); }
+
+  // Events the page listens to; the bridge delivers only these. Cleared when a
+  // new document loads.
+  std::multiset<std::string>& listened_events() { return listened_; }
+
+ private:
+  friend class WindowRegistry;
+  std::string label_;
+  std::string page_uri_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_manager_ = nullptr;
+  std::vector<std::function<void()>> destroy_callbacks_;
+  std::multiset<std::string> listened_;
+  class WindowRegistry* registry_ = nullptr;
+};
+
+class WindowRegistry {
+ public:
+  // `automation`: views are created for WebKitWebDriver to drive.
+  WindowRegistry(WebKitWebContext* context, bool automation);
+  ~WindowRegistry();
+  WindowRegistry(const WindowRegistry&) = delete;
+  WindowRegistry& operator=(const WindowRegistry&) = delete;
+
+  // Called for every new window after its view exists and before its page loads
+  // (the page bridge attaches itself here).
+  void on_create(std::function<void(Window&)> fn) { create_callbacks_.push_back(std::move(fn)); }
+  // Called for every window that is destroyed, after its own callbacks.
+  void on_any_destroy(std::function<void(const std::string& label)> fn) { any_destroy_.push_back(std::move(fn)); }
+
+  Result<Window*> open(const WindowOptions& options);
+  Window* find(std::string_view label) const;
+  bool close(std::string_view label);
+  std::vector<std::string> labels() const;
+  std::vector<Window*> windows() const;
+
+  WebKitWebContext* web_context() const { return context_; }
+  bool automation() const { return automation_; }
+
+ private:
+  static void on_window_destroy(GtkWidget*, gpointer self_window);
+  void forget(Window* w);
+
+  WebKitWebContext* context_;
+  bool automation_;
+  std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
+  std::vector<std::function<void(Window&)>> create_callbacks_;
+  std::vector<std::function<void(const std::string&)>> any_destroy_;
+};
+
+// "app://localhost/" + page.
+std::string app_page_uri(std::string_view page);
+
+}  // namespace vl

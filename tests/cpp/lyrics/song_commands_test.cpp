@@ -1,0 +1,288 @@
+#include "lyrics/song_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "song_fixtures.h"
+
+namespace vl::lyrics {
+namespace {
+
+using testing::error_lines;
+using testing::query_int;
+using testing::query_text;
+using Ids = std::vector<std::int64_t>;
+
+class SongCommandsTest : public testing::SongCommands {};
+
+TEST_F(SongCommandsTest, ComposeBody) {
+  auto r = ok("compose_body", {{"stanzas", {{{"label", "Verse"}, {"lyrics", "a"}},
+                                            {{"label", "Chorus"}, {"key", "c"}, {"lyrics", "b"}, {"translit", nullptr}},
+                                            {{"label", "Verse"}, {"lyrics", "c"}}}}});
+  EXPECT_EQ(r, "#Verse 1\na\n\n#Chorus @c\nb\n\n#Verse 2\nc");
+  EXPECT_EQ(ok("compose_body", {{"stanzas", Json::array()}}), "");
+  EXPECT_EQ(call("compose_body").error(),
+            "invalid args `stanzas` for command `compose_body`: command compose_body missing required key stanzas");
+  EXPECT_EQ(call("compose_body", {{"stanzas", {{{"label", "x"}}}}}).error(),
+            "invalid args `stanzas` for command `compose_body`: missing field `lyrics`");
+}
+
+TEST_F(SongCommandsTest, CreateSearchUpdateDelete) {
+  int errors = error_lines();
+  auto id = create("Morning Light", "#Verse 1\n[G]Sun comes [D]over the hill\n~ translit words");
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(search_ids("morning"), Ids{id});
+  EXPECT_EQ(search_ids("hil"), Ids{id});
+  EXPECT_EQ(search_ids("TRANSLIT"), Ids{id});
+  EXPECT_TRUE(search_ids("Verse").empty());  // labels are not indexed
+  EXPECT_TRUE(search_ids("G").empty());      // nor chords
+  EXPECT_EQ(ok("song_languages"), OJson::parse(R"(["en"])"));
+
+  auto twin = create("Morning Light", "other words", "ml");
+  EXPECT_NE(twin, id);
+  EXPECT_EQ(ok("song_languages"), OJson::parse(R"(["en","ml"])"));
+
+  EXPECT_EQ(ok("update_song", {{"id", id}, {"song", {{"title", "Evening"}, {"lang", "en"}, {"body", "new lines"},
+                                                      {"author", "Someone"}, {"key", "G"}}}}),
+            nullptr);
+  EXPECT_TRUE(search_ids("hill").empty());
+  EXPECT_EQ(search_ids("lines"), Ids{id});
+  auto song = ok("get_song", {{"id", id}});
+  EXPECT_EQ(song["author"], "Someone");
+  EXPECT_EQ(song["key"], "G");
+  // null clears author and key
+  ok("update_song", {{"id", id}, {"song", {{"title", "Evening"}, {"lang", "en"}, {"body", "new lines"},
+                                           {"author", nullptr}, {"key", nullptr}}}});
+  song = ok("get_song", {{"id", id}});
+  EXPECT_EQ(song["author"], nullptr);
+  EXPECT_EQ(song["key"], nullptr);
+
+  EXPECT_EQ(ok("delete_song", {{"id", id}}), nullptr);
+  EXPECT_TRUE(search_ids("lines").empty());
+  EXPECT_EQ(ok("delete_song", {{"id", 999}}), nullptr);
+  EXPECT_EQ(error_lines(), errors);
+}
+
+TEST_F(SongCommandsTest, UpdateCountsUnchangedValuesAndRefusesUnknownIds) {
+  auto id = create("T", "x");
+  {
+    auto db = dbs_.songs_db.lock().value();
+    ASSERT_TRUE(db->exec("UPDATE songs SET updated_at='2000-01-01 00:00:00'"));
+  }
+  EXPECT_EQ(ok("update_song", {{"id", id}, {"song", {{"title", "T"}, {"lang", "en"}, {"body", "x"}}}}), nullptr);
+  {
+    auto db = dbs_.songs_db.lock().value();
+    EXPECT_NE(query_text(*db, "SELECT updated_at FROM songs"), "2000-01-01 00:00:00");
+  }
+  auto r = call("update_song", {{"id", id + 100}, {"song", {{"title", "T"}, {"lang", "en"}, {"body", "x"}}}});
+  EXPECT_EQ(r.error(), "Song not found");
+}
+
+TEST_F(SongCommandsTest, ValidationMessagesWriteNothing) {
+  struct Case { Json song; std::string error; };
+  const Case cases[] = {
+      {{{"title", "  "}, {"lang", "en"}}, "Title is required"},
+      {{{"title", "T"}, {"lang", "en"}, {"body", " \n"}}, "Lyrics are required"},
+      {{{"title", "T"}, {"lang", "en"}, {"body", "x"}, {"stanzas", Json::array()}}, "Lyrics are required"},
+      {{{"title", "T"}, {"lang", "pt_BR"}, {"body", "x"}}, "Choose a language"},
+  };
+  auto id = create("Keep", "kept");
+  int errors = error_lines();
+  for (const auto& c : cases) {
+    EXPECT_EQ(call("create_song", {{"song", c.song}}).error(), c.error);
+    EXPECT_EQ(call("update_song", {{"id", id}, {"song", c.song}}).error(), c.error);
+  }
+  EXPECT_EQ(error_lines(), errors);
+  auto db = dbs_.songs_db.lock().value();
+  EXPECT_EQ(query_int(*db, "SELECT count(*) FROM songs"), 1);
+  EXPECT_EQ(query_text(*db, "SELECT title FROM songs"), "Keep");
+}
+
+TEST_F(SongCommandsTest, ArgumentErrors) {
+  struct Case { std::string name; Json args; std::string error; };
+  const Case cases[] = {
+      {"delete_song", Json::object(),
+       "invalid args `id` for command `delete_song`: command delete_song missing required key id"},
+      {"delete_song", {{"id", "3"}},
+       "invalid args `id` for command `delete_song`: invalid type: string \"3\", expected i64"},
+      {"get_song", {{"id", 1.5}}, "invalid args `id` for command `get_song`: invalid type: floating point `1.5`, expected i64"},
+      {"get_song", {{"id", 1}, {"maxLines", -1}},
+       "invalid args `maxLines` for command `get_song`: invalid value: integer `-1`, expected u32"},
+      {"get_song", {{"id", 1}, {"transpose", true}},
+       "invalid args `transpose` for command `get_song`: invalid type: boolean `true`, expected i32"},
+      {"search_songs", {{"lang", "en"}},
+       "invalid args `query` for command `search_songs`: command search_songs missing required key query"},
+      {"search_songs", {{"query", "a"}, {"lang", 5}},
+       "invalid args `lang` for command `search_songs`: invalid type: integer `5`, expected a string"},
+      {"create_song", {{"song", {{"lang", "en"}}}},
+       "invalid args `song` for command `create_song`: missing field `title`"},
+      {"create_song", {{"song", {{"title", "T"}, {"lang", "en"}, {"body", nullptr}}}},
+       "invalid args `song` for command `create_song`: body: invalid type: null, expected a string"},
+      {"update_song", {{"song", {{"title", "T"}, {"lang", "en"}}}},
+       "invalid args `id` for command `update_song`: command update_song missing required key id"},
+      {"preview_slides", Json::object(),
+       "invalid args `body` for command `preview_slides`: command preview_slides missing required key body"},
+  };
+  for (const auto& c : cases) {
+    auto r = call(c.name, c.args);
+    ASSERT_FALSE(r) << c.name;
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+TEST_F(SongCommandsTest, SearchListsRanksAndFilters) {
+  auto in_lyrics = create("Beta", "a song about grace and more");
+  auto in_title = create("Grace", "a song about mercy and more");
+  auto ml = create("Alpha", "graceful ml words", "ml");
+  // Empty queries list by title, filtered by language.
+  EXPECT_EQ(search_ids(""), (Ids{ml, in_lyrics, in_title}));
+  EXPECT_EQ(search_ids(" \t\n", "en"), (Ids{in_lyrics, in_title}));
+  EXPECT_EQ(search_ids("", ""), (Ids{ml, in_lyrics, in_title}));
+  // A title match outranks the same word in the lyrics.
+  EXPECT_EQ(search_ids("grace", "en"), (Ids{in_title, in_lyrics}));
+  EXPECT_EQ(search_ids("  grace  ").size(), 3u);  // prefix: graceful too
+  EXPECT_EQ(search_ids("GRACE", "ml"), Ids{ml});
+  EXPECT_TRUE(search_ids("grace", "EN").empty());  // lang is used exactly as sent
+  EXPECT_EQ(search_ids("song gr", "en"), (Ids{in_title, in_lyrics}));
+  EXPECT_TRUE(search_ids("songs gr").empty());  // only the last word is a prefix
+  // Typed syntax is searched as words.
+  EXPECT_TRUE(search_ids("grace OR mercy").empty());
+  EXPECT_EQ(search_ids("\"mercy\"", "en"), Ids{in_title});
+  EXPECT_EQ(search_ids("(mercy) AND", "en"), Ids{in_title});  // "AND" is a prefix of "and"
+  EXPECT_EQ(search_ids("about (mercy)", "en"), Ids{in_title});
+  EXPECT_EQ(search_ids("NEAR(grace", "en").size(), 0u);
+  // Decomposed input finds NFC text.
+  auto cafe = create("Caf\u00e9", "x");
+  EXPECT_EQ(search_ids("cafe\u0301"), Ids{cafe});
+  auto hit = ok("search_songs", {{"query", "alpha"}});
+  EXPECT_EQ(hit.dump(), R"([{"id":)" + std::to_string(ml) + R"(,"title":"Alpha","lang":"ml"}])");
+}
+
+TEST_F(SongCommandsTest, SongLanguagesOfAnEmptyLibrary) { EXPECT_EQ(ok("song_languages"), OJson::array()); }
+
+TEST_F(SongCommandsTest, GetSongTransposesAndSplits) {
+  auto id = create("Hill Song", "#Verse 1\n[C]one [G]two\n[F]three\n[C]four\n[Am]five\n\n#Chorus\n[Dm]la");
+  {
+    auto db = dbs_.songs_db.lock().value();
+    ASSERT_TRUE(db->exec("UPDATE songs SET key='Gm'"));
+  }
+  auto song = ok("get_song", {{"id", id}, {"maxLines", 2}, {"transpose", 2}});
+  EXPECT_EQ(song["key"], "Am");
+  EXPECT_EQ(song["original_key"], "Gm");
+  EXPECT_EQ(song["body"].get<std::string>().substr(0, 13), "#Verse 1\n[C]o");  // stored body, not transposed
+  ASSERT_EQ(song["slides"].size(), 3u);
+  EXPECT_EQ(song["slides"][0]["label"], "Verse 1");
+  EXPECT_EQ(song["slides"][0]["key"], "1");
+  EXPECT_EQ(song["slides"][0]["raw"], "[D]one [A]two\n[G]three");
+  EXPECT_EQ(song["slides"][1]["label"], "Verse 1 (2)");
+  EXPECT_EQ(song["slides"][1]["key"], nullptr);
+  EXPECT_EQ(song["slides"][1]["raw"], "[D]four\n[Bm]five");
+  EXPECT_EQ(song["slides"][2]["label"], "Chorus");
+  EXPECT_EQ(song["slides"][2]["lines"][0]["segments"][0]["chord"], "Em");
+
+  // The key order of the song and of its slides is fixed and every key is written.
+  std::vector<std::string> keys;
+  for (auto it = song.begin(); it != song.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "lang", "body", "author", "key", "original_key", "slides"}));
+  keys.clear();
+  for (auto it = song["slides"][0].begin(); it != song["slides"][0].end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"label", "key", "custom_key", "raw", "text", "lines", "translit"}));
+
+  for (Json shift : {Json(nullptr), Json(0), Json(12), Json(-12), Json(24)}) {
+    auto plain = ok("get_song", {{"id", id}, {"transpose", shift}, {"maxLines", nullptr}});
+    EXPECT_EQ(plain["key"], plain["original_key"]) << shift;
+    EXPECT_EQ(plain["slides"].size(), 2u);
+    EXPECT_EQ(plain["slides"][0]["raw"], "[C]one [G]two\n[F]three\n[C]four\n[Am]five");
+  }
+  EXPECT_EQ(ok("get_song", {{"id", id}, {"maxLines", 0}})["slides"].size(), 2u);
+  EXPECT_EQ(ok("get_song", {{"id", id}, {"maxLines", 4}})["slides"].size(), 2u);
+}
+
+TEST_F(SongCommandsTest, KeysThatAreNoChordStay) {
+  auto id = create("K", "[C]x");
+  for (std::string key : {"G major", ""}) {
+    {
+      auto db = dbs_.songs_db.lock().value();
+      auto st = db->prepare("UPDATE songs SET key=?").value();
+      st.bind(1, key);
+      ASSERT_TRUE(st.run());
+    }
+    auto song = ok("get_song", {{"id", id}, {"transpose", 3}});
+    EXPECT_EQ(song["key"], key);
+    EXPECT_EQ(song["original_key"], key);
+  }
+}
+
+TEST_F(SongCommandsTest, UnknownSongIsALoggedDatabaseError) {
+  int errors = error_lines();
+  auto r = call("get_song", {{"id", 12345}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "Query returned no rows");
+  EXPECT_EQ(error_lines(), errors + 1);
+}
+
+TEST_F(SongCommandsTest, PreviewSlides) {
+  EXPECT_EQ(ok("preview_slides", {{"body", ""}}), OJson::array());
+  auto slides = ok("preview_slides", {{"body", "#Chorus @X\nCafe\u0301 [G]time\n~ tl"}});
+  EXPECT_EQ(slides.dump(),
+            R"([{"label":"Chorus","key":"x","custom_key":"x","raw":"Café [G]time","text":"Café time",)"
+            R"("lines":[{"text":"Café time","segments":[{"chord":null,"text":"Café "},{"chord":"G","text":"time"}]}],)"
+            R"("translit":"tl"}])");
+}
+
+TEST_F(SongCommandsTest, DeleteRemovesBookNumbersAndIdsAreNotReused) {
+  auto a = create("A", "x");
+  auto b = create("B", "y");
+  {
+    auto db = dbs_.songs_db.lock().value();
+    auto st = db->prepare("INSERT INTO book_numbers (song_id, book, number) VALUES (?, 'hymnal', 1), (?, 'hymnal', 2)").value();
+    st.bind_all(a, b);
+    ASSERT_TRUE(st.run());
+  }
+  ok("delete_song", {{"id", b}});
+  {
+    auto db = dbs_.songs_db.lock().value();
+    EXPECT_EQ(query_int(*db, "SELECT count(*) FROM book_numbers"), 1);
+    EXPECT_EQ(query_int(*db, "SELECT song_id FROM book_numbers"), a);
+  }
+  // The newest song was deleted; a run-sheet item may still name its id.
+  auto c = create("C", "z");
+  EXPECT_GT(c, b);
+}
+
+TEST_F(SongCommandsTest, DatabaseFailures) {
+  auto id = create("A", "x");
+  {
+    auto db = dbs_.songs_db.lock().value();
+    ASSERT_TRUE(db->exec("CREATE TRIGGER no_delete BEFORE DELETE ON songs BEGIN SELECT RAISE(ABORT, 'kept'); END;"
+                         "CREATE TRIGGER no_insert BEFORE INSERT ON songs BEGIN SELECT RAISE(ABORT, 'full'); END;"));
+    ASSERT_TRUE(db->exec("INSERT INTO book_numbers (song_id) VALUES (" + std::to_string(id) + ")"));
+  }
+  int errors = error_lines();
+  // delete_song rolls back both deletes and logs the failure.
+  EXPECT_EQ(call("delete_song", {{"id", id}}).error(), "kept");
+  EXPECT_EQ(error_lines(), errors + 1);
+  {
+    auto db = dbs_.songs_db.lock().value();
+    EXPECT_EQ(query_int(*db, "SELECT count(*) FROM book_numbers"), 1);
+  }
+  // create_song answers the database text without a log line.
+  EXPECT_EQ(call("create_song", {{"song", {{"title", "T"}, {"lang", "en"}, {"body", "x"}}}}).error(), "full");
+  EXPECT_EQ(error_lines(), errors + 1);
+}
+
+TEST_F(SongCommandsTest, PoisonedLockIsLoggedAndAnswered) {
+  dbs_.songs_db.mark_poisoned();
+  int errors = error_lines();
+  for (const char* name : {"song_languages", "delete_song", "get_song"}) {
+    auto r = call(name, {{"id", 1}});
+    EXPECT_EQ(r.error(), "poisoned lock: another task failed inside") << name;
+  }
+  EXPECT_EQ(call("create_song", {{"song", {{"title", "T"}, {"lang", "en"}, {"body", "x"}}}}).error(),
+            "poisoned lock: another task failed inside");
+  EXPECT_EQ(error_lines(), errors + 4);
+  // preview_slides and compose_body take no lock.
+  EXPECT_TRUE(call("preview_slides", {{"body", "x"}}));
+}
+
+}  // namespace
+}  // namespace vl::lyrics

@@ -1,0 +1,176 @@
+// The desktop host in the real program: window, bridge, policy, media URLs,
+// site data, zoom and navigation.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { Origin } from 'selenium-webdriver/lib/input.js';
+import { Key } from 'selenium-webdriver';
+import { launch, stopAll } from './harness.js';
+
+let app;
+
+function makeClip(file, codecArgs) {
+  execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=25',
+    '-t', '1', ...codecArgs, file], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+}
+
+before(async () => {
+  app = await launch({
+    prepare(appDir) {
+      const media = path.join(appDir, 'media');
+      fs.mkdirSync(path.join(media, 'sub dir'), { recursive: true });
+      makeClip(path.join(media, 'clip.webm'), ['-c:v', 'libvpx', '-b:v', '200k']);
+      makeClip(path.join(media, 'sub dir', 'clip #1.mp4'), ['-c:v', 'libx264', '-pix_fmt', 'yuv420p']);
+      fs.writeFileSync(path.join(appDir, 'secret.txt'), 'not media');
+      fs.symlinkSync(path.join(appDir, 'secret.txt'), path.join(media, 'link-out.txt'));
+    },
+  });
+});
+
+after(async () => {
+  if (app) await app.stop();
+  await stopAll();
+});
+
+test('the control window opens maximized with its title', async () => {
+  const tree = app.x11('xwininfo', ['-root', '-tree']);
+  const line = tree.split('\n').find((l) => l.includes('"VesperLumen"'));
+  assert.ok(line, 'a window titled VesperLumen exists');
+  const id = line.trim().split(/\s+/)[0];
+  const state = app.x11('xprop', ['-id', id, '_NET_WM_STATE']);
+  assert.match(state, /_NET_WM_STATE_MAXIMIZED_VERT/);
+  assert.match(state, /_NET_WM_STATE_MAXIMIZED_HORZ/);
+  const width = await app.script('return window.innerWidth');
+  assert.ok(width > 1200, `maximized width ${width} is larger than the restored 1200`);
+});
+
+test('js/api reaches the back end: version, unknown command', async () => {
+  assert.equal(await app.api('getAppVersion'), '0.1.0');
+  await assert.rejects(app.call('nope'), { message: 'Command nope not found' });
+  assert.equal(await app.script('return window.vesperlumen.label'), 'main');
+});
+
+test('events reach listeners with their payload intact', async () => {
+  const payload = { text: 'quote " backslash \\ </script> \u2028 മലയാളം', n: 1.5, list: [null, true] };
+  const got = await app.driver.executeAsyncScript(`
+    const [payload, done] = arguments;
+    (async () => {
+      const seen = [];
+      const stop = await window.vesperlumen.listen('e2e:ping', (e) => seen.push(e));
+      await window.vesperlumen.emit('e2e:ping', payload);
+      await window.vesperlumen.emitTo('main', 'e2e:ping', 7);
+      await window.vesperlumen.emitTo('out-9', 'e2e:ping', 8);
+      await new Promise((r) => setTimeout(r, 300));
+      stop();
+      await window.vesperlumen.emit('e2e:ping', 'after stop');
+      await new Promise((r) => setTimeout(r, 300));
+      return seen.map((e) => [e.event, e.payload]);
+    })().then(done, (e) => done(String(e)));`, payload);
+  assert.deepEqual(got, [['e2e:ping', payload], ['e2e:ping', 7]]);
+});
+
+test('inline script is blocked by the policy while module scripts run', async () => {
+  const r = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    const violations = [];
+    document.addEventListener('securitypolicyviolation', (e) => violations.push(e.violatedDirective));
+    const inline = document.createElement('script');
+    inline.textContent = 'window.__inlineRan = true;';
+    document.head.append(inline);
+    const mod = document.createElement('script');
+    mod.type = 'module';
+    mod.src = 'js/api.js';
+    mod.onload = async () => {
+      const api = await import('app://localhost/js/api.js');
+      done({ inline: window.__inlineRan === true, module: typeof api.getAppVersion, violations });
+    };
+    mod.onerror = () => done({ error: 'module did not load' });
+    document.head.append(mod);`);
+  assert.equal(r.error, undefined);
+  assert.equal(r.inline, false);
+  assert.equal(r.module, 'function');
+  assert.ok(r.violations.some((d) => d.startsWith('script-src')), JSON.stringify(r.violations));
+});
+
+test('media URLs: only files inside the media folder get one, and they play', async () => {
+  const media = path.join(app.appDir, 'media');
+  const refused = [
+    path.join(app.appDir, 'secret.txt'),
+    path.join(media, '..', 'secret.txt'),
+    path.join(media, 'link-out.txt'),
+    path.join(media, 'missing.webm'),
+    'media/clip.webm',
+  ];
+  for (const p of refused) {
+    await assert.rejects(app.api('convertFileSrc', p), /Not a file in the media folder/, p);
+  }
+  for (const clip of [path.join(media, 'clip.webm'), path.join(media, 'sub dir', 'clip #1.mp4')]) {
+    const url = await app.api('convertFileSrc', clip);
+    assert.match(url, /^file:\/\//);
+    const state = await app.driver.executeAsyncScript(`
+      const [url, done] = arguments;
+      const v = document.createElement('video');
+      v.muted = true;
+      v.preload = 'auto';
+      const t = setTimeout(() => done({ readyState: v.readyState, error: v.error && v.error.code }), 15000);
+      v.addEventListener('canplaythrough', () => { clearTimeout(t); done({ readyState: v.readyState }); v.remove(); });
+      v.addEventListener('error', () => { clearTimeout(t); done({ readyState: v.readyState, error: v.error && v.error.code }); });
+      v.src = url;
+      document.body.append(v);
+      v.play().catch(() => {});`, url);
+    assert.deepEqual(state, { readyState: 4 }, clip);
+  }
+});
+
+test('Ctrl+wheel does not zoom', async () => {
+  const before = await app.script('return [window.innerWidth, window.devicePixelRatio]');
+  const actions = app.driver.actions({ async: true });
+  await actions.keyDown(Key.CONTROL).scroll(200, 200, 0, -500, Origin.VIEWPORT)
+    .scroll(200, 200, 0, -500, Origin.VIEWPORT).keyUp(Key.CONTROL).perform();
+  await new Promise((r) => setTimeout(r, 300));
+  assert.deepEqual(await app.script('return [window.innerWidth, window.devicePixelRatio]'), before);
+});
+
+test('the page cannot be navigated away or open windows (a dropped file included)', async () => {
+  const start = await app.script('return location.href');
+  assert.match(start, /^app:\/\/localhost\//);
+  const opened = await app.script("return window.open('app://localhost/index.html') === null");
+  assert.equal(opened, true);
+  for (const target of ['file:///etc/hostname', 'https://example.invalid/', 'data:text/html,hello']) {
+    await app.script('location.href = arguments[0]', target);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await app.script('return location.href'), start, target);
+    assert.equal(await app.script("return typeof window.vesperlumen"), 'object');
+  }
+});
+
+test('File menu accelerators send the menu events with a null payload', async () => {
+  const id = app.x11('xdotool', ['search', '--name', '^VesperLumen$']).trim().split('\n')[0];
+  app.x11('xdotool', ['windowactivate', id]);
+  await new Promise((r) => setTimeout(r, 300));
+  await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    window.__menuSeen = [];
+    Promise.all(['menu:new-song', 'menu:new-event'].map((name) =>
+      window.vesperlumen.listen(name, (e) => window.__menuSeen.push([e.event, e.payload]))))
+      .then((stops) => { window.__menuStops = stops; done(); });`);
+  // Real key presses (XTEST) into the focused control window.
+  app.x11('xdotool', ['key', 'ctrl+n']);
+  app.x11('xdotool', ['key', 'ctrl+shift+n']);
+  const seen = await app.driver.wait(async () => {
+    const s = await app.script('return window.__menuSeen');
+    return s.length >= 2 ? s : null;
+  }, 5000);
+  assert.deepEqual(seen, [['menu:new-song', null], ['menu:new-event', null]]);
+  await app.script('window.__menuStops.forEach((stop) => stop())');
+});
+
+test('restored, the control window keeps its minimum size', async () => {
+  const win = app.driver.manage().window();
+  await win.setRect({ width: 500, height: 300 });
+  const rect = await win.getRect();
+  assert.ok(rect.width >= 800 && rect.height >= 500, JSON.stringify(rect));
+  await win.maximize();
+});

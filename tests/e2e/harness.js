@@ -1,0 +1,289 @@
+// End-to-end harness: runs the real program under WebKitWebDriver.
+//
+// Use from a node --test file:
+//
+//   import { test, after } from 'node:test';
+//   import { launch, stopAll } from './harness.js';
+//   after(stopAll);                                 // always: kills what is left, removes temp folders
+//   test('something', async () => {
+//     const app = await launch();                   // fresh profile (temporary XDG_DATA_HOME)
+//     try {
+//       const version = await app.api('getAppVersion');        // any js/api export, by name
+//       const answer = await app.call('get_app_version', {});  // or a command through the page object
+//       await app.script('return document.title');              // selenium executeScript in the page
+//       await app.screenshot('name');                           // PNG of the whole X screen, path returned
+//     } finally {
+//       await app.stop();
+//     }
+//   });
+//
+// launch(options):
+//   dataHome       reuse this XDG_DATA_HOME (e.g. app.dataHome of an earlier run); it is then
+//                  not removed by that run's stop()
+//   prepare(dir)   called with the application-data folder (dataHome/vesperlumen) before start,
+//                  to lay fixture files there
+//   args, env      extra program arguments and environment
+// app.driver is the selenium WebDriver; app.appDir the application-data folder; app.logText()
+// what the program and WebKitWebDriver printed (shown automatically when launch fails).
+//
+// Display: when DISPLAY is unset, or VL_E2E_XVFB=1, the harness starts its own Xvfb on a free
+// display with the openbox window manager (window state such as "maximized" needs one), shared
+// by the tests of one file and stopped at exit. The program is build/vesperlumen unless
+// VL_BINARY names another build. Nothing reads standard input; every wait has a time-out.
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Builder } from 'selenium-webdriver';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '..', '..');
+export const binary = path.resolve(process.env.VL_BINARY || path.join(repoRoot, 'build', 'vesperlumen'));
+
+const children = new Set();   // every process this harness spawned
+const tempDirs = new Set();
+let display = null;           // { name, xvfb, wm }
+let shotCount = 0;
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, fn, timeoutMs, stepMs = 50) {
+  const end = Date.now() + timeoutMs;
+  let lastError;
+  while (Date.now() < end) {
+    try {
+      const v = await fn();
+      if (v) return v;
+    } catch (e) {
+      lastError = e;
+    }
+    await sleep(stepMs);
+  }
+  throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    Promise.resolve(promise).finally(() => clearTimeout(timer)),
+    new Promise((_, reject) => { timer = setTimeout(() => reject(new Error(`${what} took more than ${ms} ms`)), ms); }),
+  ]);
+}
+
+function track(child) {
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
+
+function killTree(child, signal = 'SIGTERM') {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  try {
+    process.kill(-child.pid, signal);  // its own process group
+  } catch {
+    try { child.kill(signal); } catch { /* already gone */ }
+  }
+}
+
+async function stopChild(child, graceMs = 3000) {
+  if (!child || child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((r) => child.once('exit', r));
+  killTree(child, 'SIGTERM');
+  const done = await Promise.race([exited.then(() => true), sleep(graceMs).then(() => false)]);
+  if (!done) {
+    killTree(child, 'SIGKILL');
+    await Promise.race([exited, sleep(1000)]);
+  }
+}
+
+// Processes of one run, found by the unique XDG_DATA_HOME in their environment:
+// the program and its web processes, even when WebKitWebDriver is gone.
+export function pidsWithDataHome(dataHome) {
+  const needle = `XDG_DATA_HOME=${dataHome}\0`;
+  const pids = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry) || Number(entry) === process.pid) continue;
+    try {
+      const env = fs.readFileSync(`/proc/${entry}/environ`, 'latin1');
+      if ((env + '\0').includes(needle)) pids.push(Number(entry));
+    } catch { /* gone or not ours to read */ }
+  }
+  return pids;
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const srv = net.createServer();
+    srv.unref();
+    srv.on('error', reject);
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => resolve(port));
+    });
+  });
+}
+
+function freeDisplayNumber() {
+  for (let n = 90; n < 400; n++) {
+    if (!fs.existsSync(`/tmp/.X11-unix/X${n}`) && !fs.existsSync(`/tmp/.X${n}-lock`)) return n;
+  }
+  throw new Error('no free X display number');
+}
+
+export async function ensureDisplay({ width = 1920, height = 1080 } = {}) {
+  const own = !process.env.DISPLAY || process.env.VL_E2E_XVFB === '1';
+  if (!own) return process.env.DISPLAY;
+  if (display) return display.name;
+  const n = freeDisplayNumber();
+  const name = `:${n}`;
+  const xvfb = track(spawn('Xvfb', [name, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'],
+    { stdio: 'ignore', detached: true }));
+  await waitFor(`Xvfb on ${name}`, () => fs.existsSync(`/tmp/.X11-unix/X${n}`), 10000);
+  const wm = track(spawn('openbox', ['--sm-disable'], { stdio: 'ignore', detached: true, env: { ...process.env, DISPLAY: name } }));
+  // openbox owns the WM selection once it manages the screen
+  await waitFor('openbox', () => {
+    try {
+      return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: name }, stdio: ['ignore', 'pipe', 'ignore'] })
+        .toString().includes('window id');
+    } catch { return false; }
+  }, 10000, 100);
+  display = { name, xvfb, wm };
+  return name;
+}
+
+function makeTemp(prefix) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  tempDirs.add(dir);
+  return dir;
+}
+
+function removeTemp(dir) {
+  try { fs.rmSync(dir, { recursive: true, force: true }); } catch { /* best effort */ }
+  tempDirs.delete(dir);
+}
+
+export async function launch(options = {}) {
+  if (!fs.existsSync(binary)) throw new Error(`${binary} does not exist: build the program first`);
+  const displayName = await ensureDisplay();
+  const ownDataHome = !options.dataHome;
+  const dataHome = options.dataHome || makeTemp('vl-e2e-data-');
+  const runtimeDir = makeTemp('vl-e2e-run-');
+  fs.chmodSync(runtimeDir, 0o700);
+  const appDir = path.join(dataHome, 'vesperlumen');
+  fs.mkdirSync(appDir, { recursive: true });
+  if (options.prepare) await options.prepare(appDir);
+
+  const logPath = path.join(runtimeDir, 'output.log');
+  const logFd = fs.openSync(logPath, 'a');
+  const port = await freePort();
+  const env = {
+    ...process.env,
+    DISPLAY: displayName,
+    XDG_DATA_HOME: dataHome,
+    XDG_RUNTIME_DIR: runtimeDir,
+    NO_AT_BRIDGE: '1',
+    ...(options.env || {}),
+  };
+  const driverProc = track(spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', logFd, logFd], env, detached: true }));
+  fs.closeSync(logFd);
+  const logText = () => { try { return fs.readFileSync(logPath, 'utf8'); } catch { return ''; } };
+
+  const app = {
+    dataHome, appDir, port, driver: null, logText,
+    stopped: false,
+    async stop() {
+      if (app.stopped) return;
+      app.stopped = true;
+      if (app.driver) {
+        try { await withTimeout(app.driver.quit(), 10000, 'ending the WebDriver session'); } catch { /* killed below */ }
+      }
+      // The program saves site data when it closes: give it a moment before forcing.
+      await waitFor('the program to end', () => pidsWithDataHome(dataHome).length === 0, 5000, 100).catch(() => {});
+      await stopChild(driverProc);
+      for (const pid of pidsWithDataHome(dataHome)) {
+        try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+      }
+      removeTemp(runtimeDir);
+      if (ownDataHome && !options.keepDataHome) removeTemp(dataHome);
+    },
+    // Runs script in the page (selenium executeScript); arguments follow.
+    script(source, ...args) {
+      return app.driver.executeScript(source, ...args);
+    },
+    // Calls a command through the page object; resolves with its value, rejects with its message.
+    async call(name, args = {}) {
+      const r = await app.driver.executeAsyncScript(
+        `const [name, args, done] = arguments;
+         window.vesperlumen.invoke(name, args).then((v) => done({ ok: v }), (e) => done({ err: String(e) }));`,
+        name, args);
+      if ('err' in r) throw new Error(r.err);
+      return r.ok;
+    },
+    // Calls an export of js/api by name with JSON-able arguments.
+    async api(fn, ...args) {
+      const r = await app.driver.executeAsyncScript(
+        `const [fn, args, done] = arguments;
+         import('app://localhost/js/api.js')
+           .then((api) => api[fn](...args))
+           .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: String(e) }));`,
+        fn, args);
+      if ('err' in r) throw new Error(r.err);
+      return r.ok;
+    },
+    async screenshot(name = 'screen') {
+      const dir = path.join(os.tmpdir(), 'vl-e2e-shots');
+      fs.mkdirSync(dir, { recursive: true });
+      const file = path.join(dir, `${String(++shotCount).padStart(2, '0')}-${name}.png`);
+      execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: displayName }, stdio: 'ignore', timeout: 15000 });
+      return file;
+    },
+    // xprop/xwininfo against the test display.
+    x11(tool, args) {
+      return execFileSync(tool, args, { env: { ...process.env, DISPLAY: displayName }, timeout: 10000 }).toString();
+    },
+  };
+
+  try {
+    await waitFor('WebKitWebDriver', async () => {
+      const res = await fetch(`http://127.0.0.1:${port}/status`);
+      return res.ok;
+    }, 15000, 100);
+    const capabilities = {
+      browserName: 'vesperlumen',
+      'webkitgtk:browserOptions': { binary, args: ['--automation', ...(options.args || [])] },
+    };
+    const driver = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+    app.driver = driver;
+    await withTimeout(Promise.resolve(driver.getSession()), 60000, 'starting the program');
+    await app.driver.manage().setTimeouts({ script: 20000, pageLoad: 30000 });
+    await waitFor('the control page', () => app.script(
+      "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"), 30000, 100);
+    return app;
+  } catch (e) {
+    const out = logText();
+    await app.stop();
+    e.message += `\n--- program output ---\n${out.slice(-4000)}`;
+    throw e;
+  }
+}
+
+export async function stopAll() {
+  for (const child of [...children]) {
+    if (display && (child === display.xvfb || child === display.wm)) continue;
+    await stopChild(child);
+  }
+  if (display) {
+    await stopChild(display.wm);
+    await stopChild(display.xvfb);
+    display = null;
+  }
+  for (const dir of [...tempDirs]) removeTemp(dir);
+}
+
+// Last resort when a test file dies without running its after-hooks.
+process.on('exit', () => {
+  for (const child of children) killTree(child, 'SIGKILL');
+  for (const dir of tempDirs) { try { fs.rmSync(dir, { recursive: true, force: true }); } catch { /* ignore */ } }
+});

@@ -1,0 +1,130 @@
+// The stage renderer in the real web engine: stages made in the control page
+// (as its previews are), fed states directly.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { launch, stopAll } from './harness.js';
+
+after(stopAll);
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  await app?.stop();
+});
+
+// Runs `body` in the control page with `m` (js/render), `blankLayer`, `FALLBACK_THEME`,
+// and `makeStage(width, height)` at hand; resolves with what body returns.
+async function inPage(body, ...args) {
+  const r = await app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const args = Array.from(arguments).slice(0, -1);
+    (async () => {
+      const m = await import('app://localhost/js/render.js');
+      const { blankLayer, FALLBACK_THEME } = m;
+      const makeStage = (width, height, options = {}) => {
+        const el = document.createElement('div');
+        el.className = 'stage';
+        Object.assign(el.style, { position: 'fixed', left: '0', top: '0', width: width + 'px', height: height + 'px', zIndex: 9999 });
+        const content = document.createElement('div');
+        el.appendChild(content);
+        document.body.appendChild(el);
+        return { el, stage: m.createStage(el, content, null, options) };
+      };
+      const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+      const state = (extra) => ({ columns: [], widget: null, background: { kind: 'color', color: '#000000', text: null },
+        transition: 'none', theme: FALLBACK_THEME, info: { title: '', eventName: '', next: null, timer: null }, black: false,
+        display: { bg: '#000000', langFonts: {} }, ...extra });
+      ${body}
+    })().then((v) => done({ ok: v }), (e) => done({ err: String(e && e.stack || e) }));`, ...args);
+  if (r.err) throw new Error(r.err);
+  return r.ok;
+}
+
+test('gradient ids stay unique across the stages of one page', async () => {
+  const r = await inPage(`
+    const shape = (id, s) => blankLayer(id, 'shape', { shape: s, fill_mode: 'gradient', x: 0, y: 0, w: 50, h: 50 });
+    const theme = { ...FALLBACK_THEME, layers: [shape('a', 'triangle'), shape('b', 'arrow')] };
+    const one = makeStage(960, 540);
+    const two = makeStage(960, 540);
+    one.stage.render(state({ theme }));
+    two.stage.render(state({ theme }));
+    const ids = [...document.querySelectorAll('linearGradient')].map((g) => g.id);
+    const refs = [...document.querySelectorAll('polygon, path')].map((p) => p.getAttribute('fill') + ' ' + p.getAttribute('stroke'));
+    one.el.remove(); two.el.remove();
+    return { ids, refs };
+  `);
+  assert.equal(r.ids.length, 4);
+  assert.equal(new Set(r.ids).size, 4, r.ids.join());
+  for (const id of r.ids) assert.ok(r.refs.some((ref) => ref.includes(`url(#${id})`)), `${id} unused`);
+});
+
+test('a clock or timer whose text grows stays inside its box', async () => {
+  const r = await inPage(`
+    // 9:59:59.4 PM today, local time, and a stopwatch 0.6 s before its first hour.
+    const real = Date.now.bind(Date);
+    const d = new Date(); d.setHours(21, 59, 59, 400);
+    const offset = d.getTime() - real();
+    Date.now = () => real() + offset;
+    try {
+      const now = Date.now();
+      const timer = { type: 'timer', mode: 'up', running: true, startedAt: now - 3599400, elapsedMs: 0, endsAt: 0, remainingMs: 0, target: null };
+      const theme = { ...FALLBACK_THEME, layers: [
+        blankLayer('c', 'clock', { x: 0, y: 0, w: 20, h: 20, size_mode: 'auto', clock_format: '12h', fill_mode: 'none' }),
+        blankLayer('t', 'timer', { x: 50, y: 0, w: 20, h: 20, size_mode: 'auto', fill_mode: 'none' }),
+      ] };
+      const layers = makeStage(1920, 1080);
+      layers.stage.render(state({ theme, info: { title: '', eventName: '', next: null, timer } }));
+      const widget = makeStage(1920, 1080);
+      widget.stage.render(state({ widget: { type: 'clock', format: '12h', seconds: false, title: '' } }));
+      const measure = () => ({
+        layers: [...layers.el.querySelectorAll('.layer-host > .layer')].map((el) => ({
+          text: el.textContent, fits: el.scrollWidth <= el.clientWidth && el.scrollHeight <= el.clientHeight
+        })),
+        widget: (() => {
+          // The time does not wrap: text wider than the panel shows as a scroll width.
+          const time = widget.el.querySelector('.widget-time');
+          return { text: time.textContent, inside: time.scrollWidth <= time.clientWidth, width: time.scrollWidth };
+        })(),
+      });
+      const before = measure();
+      await sleep(1500);
+      const afterTick = measure();
+      layers.el.remove(); widget.el.remove();
+      return { before, afterTick };
+    } finally {
+      Date.now = real;
+    }
+  `);
+  assert.deepEqual(r.before.layers.map((l) => l.text), ['9:59 PM', '59:59']);
+  assert.deepEqual(r.afterTick.layers.map((l) => l.text), ['10:00 PM', '1:00:00']);
+  for (const l of [...r.before.layers, ...r.afterTick.layers]) assert.ok(l.fits, JSON.stringify(r));
+  assert.equal(r.before.widget.text, '9:59 PM');
+  assert.equal(r.afterTick.widget.text, '10:00 PM');
+  assert.ok(r.afterTick.widget.inside, JSON.stringify(r));
+});
+
+test('black hides the stage and keeps the slide; a repeated slide does not animate again', async () => {
+  const r = await inPage(`
+    const { el, stage } = makeStage(1280, 720);
+    const slide = state({ transition: 'fade', columns: [{ ref: 'John 3:16', lines: [{ text: 'For God so loved the world', lang: 'en' }] }] });
+    stage.render(slide, { animate: true });
+    const first = el.getAnimations({ subtree: true }).length;
+    await sleep(400);
+    stage.render(slide, { animate: true });
+    const again = el.getAnimations({ subtree: true }).length;
+    stage.render({ ...slide, black: true }, { animate: true });
+    const black = el.classList.contains('hidden');
+    stage.render(slide, { animate: true });
+    const back = el.getAnimations({ subtree: true }).filter((a) => a.effect?.target?.classList?.contains('layer')).length;
+    const lines = [...el.querySelectorAll('.line')].map((l) => l.textContent);
+    el.remove();
+    return { first, again, black, back, lines };
+  `);
+  assert.ok(r.first >= 1, JSON.stringify(r));
+  assert.equal(r.again, 0);
+  assert.equal(r.black, true);
+  assert.equal(r.back, 0);
+  assert.deepEqual(r.lines, ['For God so loved the world', 'John 3:16']);
+});

@@ -1,0 +1,132 @@
+// Output and stream windows in the real program: the state protocol, fitted text,
+// Escape, and what an output window may call.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { launch, stopAll } from './harness.js';
+import {
+  MEASURE, collectEvents, labelsOpen, linesInside, liveState, makePicture, seenEvents, sleep, switchToLabel, waitFor,
+} from './output-support.js';
+
+after(stopAll);
+
+async function sendState(app, mainHandle, label, state) {
+  await app.driver.switchTo().window(mainHandle);
+  await app.api('emitTo', label, 'output:state', state);
+}
+
+test('the stream window announces itself, then draws a fitted slide over a picture', async () => {
+  let picture;
+  const app = await launch({ prepare: (dir) => { picture = makePicture(dir); } });
+  try {
+    const main = await app.driver.getWindowHandle();
+    await collectEvents(app, ['output:ready', 'screen:closed']);
+    assert.equal(await app.call('open_stream_window'), null);
+    await waitFor('output:ready', async () => (await seenEvents(app)).some((e) => e.name === 'output:ready'));
+    const ready = (await seenEvents(app)).find((e) => e.name === 'output:ready');
+    assert.deepEqual(ready.payload, { label: 'out-stream' });
+
+    const url = await app.api('convertFileSrc', picture);
+    const state = liveState({ background: { kind: 'image', url, dim: 20, fit: 'cover', color: '#000000', text: null } });
+    await sendState(app, main, 'out-stream', state);
+
+    await switchToLabel(app, 'out-stream');
+    assert.equal(await app.script('return document.title'), 'VesperLumen Output');
+    const big = await waitFor('the slide', async () => {
+      const m = await app.script(MEASURE);
+      return m.lines.length === 3 && m.background[0]?.loaded ? m : null;
+    });
+    assert.equal(big.hidden, false);
+    assert.ok(linesInside(big), JSON.stringify(big));
+    assert.ok(big.boxes.every((b) => b.fits), JSON.stringify(big.boxes));
+    assert.ok(big.boxes[0].font > 60, `font ${big.boxes[0].font}`);
+    await sleep(500);  // the slide's fade
+    console.log('screenshot 1920x1080:', await app.screenshot('stream-1920'));
+
+    // The same slide in a 1280x720 stage: fitted again, smaller, still inside.
+    await app.script(`const s = document.getElementById('stage');
+      s.style.inset = 'auto'; s.style.left = '0'; s.style.top = '0'; s.style.width = '1280px'; s.style.height = '720px';`);
+    const small = await waitFor('the refit', async () => {
+      const m = await app.script(MEASURE);
+      return m.stage.width === 1280 && m.boxes[0].font < big.boxes[0].font ? m : null;
+    });
+    assert.ok(linesInside(small), JSON.stringify(small));
+    assert.ok(small.boxes.every((b) => b.fits), JSON.stringify(small.boxes));
+    await sleep(800);  // let the window repaint before the screen is read
+    console.log('screenshot 1280x720:', await app.screenshot('stream-1280'));
+
+    // Black hides the stage and keeps the picture; back again shows the same slide.
+    await sendState(app, main, 'out-stream', { ...state, black: true });
+    await switchToLabel(app, 'out-stream');
+    await waitFor('black', async () => (await app.script(MEASURE)).hidden);
+    await sendState(app, main, 'out-stream', state);
+    await switchToLabel(app, 'out-stream');
+    const back = await waitFor('back from black', async () => {
+      const m = await app.script(MEASURE);
+      return m.hidden ? null : m;
+    });
+    assert.equal(back.lines.length, 3);
+    assert.equal(back.background.length, 1);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('Escape in an output window closes every output window and only those', async () => {
+  const app = await launch();
+  try {
+    await collectEvents(app, ['screen:closed']);
+    const [monitor] = await app.call('list_monitors');
+    await app.call('open_screen', { label: `out-${monitor.index}`, x: monitor.x, y: monitor.y });
+    await app.call('open_stream_window');
+    await waitFor('both windows', async () => (await labelsOpen(app)).length === 3);
+    await switchToLabel(app, 'out-stream');
+    await waitFor('the page to listen', () => app.script("return document.readyState === 'complete'"));
+    await sleep(300);
+    // The window goes away while the key is being answered.
+    await app.driver.actions().sendKeys(Key.ESCAPE).perform().catch(() => {});
+
+    const handles = await waitFor('the windows to close', async () => {
+      const h = await app.driver.getAllWindowHandles();
+      return h.length === 1 ? h : null;
+    });
+    await app.driver.switchTo().window(handles[0]);
+    assert.equal(await app.script('return window.vesperlumen.label'), 'main');
+    const closed = await waitFor('screen:closed twice', async () => {
+      const seen = (await seenEvents(app)).filter((e) => e.name === 'screen:closed');
+      return seen.length >= 2 ? seen : null;
+    });
+    assert.deepEqual(closed.map((e) => e.payload).sort(), [`out-${monitor.index}`, 'out-stream']);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('an output window may end the presentation but not read the library', async () => {
+  const app = await launch();
+  try {
+    await app.call('open_stream_window');
+    await switchToLabel(app, 'out-stream');
+    await assert.rejects(app.call('list_media'), /not|allowed|permission/i);
+    await assert.rejects(app.call('open_stream_window'), /not|allowed|permission/i);
+    await app.call('close_all_screens').catch(() => {});  // the window goes while answering
+    await waitFor('the window to close', async () => (await app.driver.getAllWindowHandles()).length === 1);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('identification shows the screen number and closes by itself', async () => {
+  const app = await launch();
+  try {
+    assert.equal(await app.call('identify_screens'), null);
+    await switchToLabel(app, 'id-0');
+    assert.equal(await app.script("return document.getElementById('number').textContent"), '1');
+    assert.equal(await app.script('return document.title'), 'Screen');
+    const main = (await app.driver.getAllWindowHandles())[0];
+    await waitFor('the overlay to close', async () => (await app.driver.getAllWindowHandles()).length === 1, 6000);
+    await app.driver.switchTo().window(main).catch(() => {});
+  } finally {
+    await app.stop();
+  }
+});

@@ -1,0 +1,148 @@
+// The Songs tab in the real program with the seed library: find a song, put it
+// live, step, jump by hotkey, change its key, and see the Latin reading of a
+// Malayalam song.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { By, Key } from 'selenium-webdriver';
+import { launch, stopAll } from './harness.js';
+import { waitFor } from './output-support.js';
+
+after(stopAll);
+
+async function openSongsTab(app) {
+  await waitFor('the Songs tab', async () => {
+    await app.script("document.getElementById('tab-songs').click()");
+    return app.script("return document.getElementById('tab-songs').getAttribute('aria-selected') === 'true'");
+  });
+}
+
+const keys = (app, ...k) => app.driver.actions().sendKeys(...k).perform();
+
+async function search(app, text) {
+  await app.script(`const box = document.getElementById('search');
+    box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
+  await keys(app, text);
+}
+
+const songTitles = (app) => app.script(
+  "return [...document.querySelectorAll('#songs-body .row')].map((r) => r.textContent)");
+
+const slideTitle = (app) => app.script("return document.getElementById('slides-title').textContent");
+
+// Index of the slide row carrying the live mark, or -1.
+const liveRow = (app) => app.script(
+  "return [...document.querySelectorAll('#slides-body .row')].findIndex((r) => r.classList.contains('is-live'))");
+
+// The lyric lines the Songs tab's live preview draws (the same state the output windows get).
+const previewLines = (app, selector = '.layer-lyrics .line') => app.script(
+  `const box = document.querySelector('#panes .live-monitor');
+   return [...box.querySelectorAll(${JSON.stringify(selector)})].map((l) => l.textContent);`);
+
+async function waitLive(app, index, firstLine) {
+  await waitFor(`slide ${index} live`, async () => (await liveRow(app)) === index
+    && (await previewLines(app))[0] === firstLine, 5000, 50);
+}
+
+async function pickSong(app, query, title) {
+  await search(app, query);
+  await waitFor(`the hit ${title}`, async () => {
+    const titles = await songTitles(app);
+    return titles.length === 1 && titles[0] === title;
+  });
+  await keys(app, Key.ARROW_DOWN); // search box -> song list
+  await keys(app, Key.ARROW_DOWN); // picks the first row, which loads the song
+  await waitFor(`${title} loaded`, async () => (await slideTitle(app)) === title);
+}
+
+test('find a song, put it live, step, jump by hotkey and change its key', async () => {
+  const app = await launch();
+  try {
+    await openSongsTab(app);
+    await pickSong(app, 'morn', 'Morning Light');
+    assert.equal(await liveRow(app), -1, 'loading a song puts nothing live');
+
+    await keys(app, Key.ENTER); // song list -> slide list
+    await keys(app, Key.ENTER); // the selected first slide goes live
+    await waitLive(app, 0, 'Morning light is on the hill,');
+
+    await keys(app, Key.ARROW_RIGHT);
+    await waitLive(app, 1, 'Sing, my heart, sing,');
+    await keys(app, Key.ARROW_LEFT);
+    await keys(app, Key.ARROW_LEFT); // stepping stops at the first slide
+    await waitLive(app, 0, 'Morning light is on the hill,');
+
+    await keys(app, 'x'); // "#Bridge @x"
+    await waitLive(app, 3, 'Slow the river, slow the rain,');
+    await keys(app, 'c');
+    await waitLive(app, 1, 'Sing, my heart, sing,');
+
+    // Chords on, then +2: G becomes A in the slide list; the stored song is unchanged.
+    await app.script("document.getElementById('btn-chords').click()");
+    const chords = () => app.script(
+      "return [...document.querySelectorAll('#slides-body .row')][0].querySelector('.chord').textContent");
+    await waitFor('chords drawn', async () => (await chords()) === 'G');
+    const label = () => app.script("return document.querySelector('#transpose-slot-songs .transpose-label').textContent");
+    assert.equal(await label(), 'Key G');
+    await app.script("document.querySelector('#transpose-slot-songs .seg-btn:last-child').click()");
+    await app.script("document.querySelector('#transpose-slot-songs .seg-btn:last-child').click()");
+    await waitFor('chords transposed', async () => (await chords()) === 'A' && (await label()) === 'G \u2192 A');
+    const stored = await app.script("return JSON.parse(localStorage.getItem('transpose'))");
+    const song = (await app.api('searchSongs', 'Morning Light', null))[0];
+    assert.deepEqual(stored, { [song.id]: 2 });
+
+    // Back to the original with the label button.
+    await app.script("document.querySelector('#transpose-slot-songs .transpose-label').click()");
+    await waitFor('original key', async () => (await chords()) === 'G' && (await label()) === 'Key G');
+    assert.equal(await app.script("return localStorage.getItem('transpose')"), '{}');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a Malayalam song shows its Latin reading when transliteration is on', async () => {
+  const app = await launch();
+  try {
+    await app.script(`localStorage.setItem('display', JSON.stringify({ translit: 'both' }));
+      location.reload();`);
+    await waitFor('the control page again', () => app.script(
+      "return document.readyState === 'complete' && !!document.querySelector('#songs-body .listbox')"));
+    await openSongsTab(app);
+    await pickSong(app, 'പുലരി', 'പുലരി വെളിച്ചം');
+    const latin = await app.script(
+      "return [...document.querySelectorAll('#slides-body .row')][0].querySelectorAll('.line.tl')[0]?.textContent");
+    assert.equal(latin, 'pulari veliccham vannu');
+    await keys(app, Key.ENTER);
+    await keys(app, Key.ENTER);
+    await waitFor('the Latin line live', async () => (await previewLines(app, '.layer-translit .line'))[0] === 'pulari veliccham vannu');
+    assert.equal((await previewLines(app))[0], 'പുലരി വെളിച്ചം വന്നു');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a song that cannot be loaded leaves no slides of the previous song behind', async () => {
+  const app = await launch();
+  try {
+    await openSongsTab(app);
+    await pickSong(app, 'morn', 'Morning Light');
+    await search(app, '');
+    await waitFor('all songs listed', async () => (await songTitles(app)).includes('Lanterns on the Water'));
+    // The song goes away behind the list's back, so its row is still there to pick.
+    const id = (await app.api('searchSongs', 'Lanterns', null))[0].id;
+    await app.api('deleteSong', id);
+    const at = (await songTitles(app)).indexOf('Lanterns on the Water');
+    await app.driver.findElement(By.css(`#songs-body .row[data-index="${at}"]`)).click();
+    await waitFor('the failure shown in the slide pane', async () => /Query returned no rows/.test(
+      await app.script("return document.querySelector('#slides-body .listbox-empty')?.textContent ?? ''")));
+    assert.equal(await slideTitle(app), 'Slides');
+    assert.equal(await app.script("return document.querySelectorAll('#slides-body .row').length"), 0);
+    assert.equal(await app.script("return document.getElementById('btn-song-edit').disabled"), true);
+    // Enter twice (to the slide list, then "make live") must not show Morning Light.
+    await keys(app, Key.ENTER);
+    await keys(app, Key.ENTER);
+    await keys(app, Key.ARROW_RIGHT);
+    assert.deepEqual(await previewLines(app), []);
+  } finally {
+    await app.stop();
+  }
+});

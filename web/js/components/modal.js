@@ -1,0 +1,88 @@
+// Modal dialogs: a backdrop over the window, a focus trap, Escape through the
+// shortcut registry (the innermost open thing closes first).
+import { on } from '../shortcuts.js';
+import { el } from './form.js';
+
+const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), textarea:not([disabled]), [tabindex="0"]';
+
+function focusables(box) {
+  return [...box.querySelectorAll(FOCUSABLE)].filter((node) => node.offsetParent !== null || node === document.activeElement);
+}
+
+let counter = 0;
+
+export function openModal({ title, build, actions = [], onClose, wide = false, canClose, onEnter } = {}) {
+  const opener = document.activeElement;
+  const backdrop = el('div', 'modal-backdrop');
+  const box = el('div', wide ? 'modal wide' : 'modal');
+  box.setAttribute('role', 'dialog');
+  box.setAttribute('aria-modal', 'true');
+  box.tabIndex = -1;
+  const titleEl = el('h2', 'modal-title', title ?? '');
+  titleEl.id = `modal-title-${++counter}`;
+  box.setAttribute('aria-labelledby', titleEl.id);
+  const body = el('div', 'modal-body');
+  const bar = el('div', 'modal-actions');
+  box.append(titleEl, body, bar);
+  backdrop.append(box);
+
+  let closed = false;
+  let offEscape = () => {};
+  function close() {
+    if (closed) return;
+    closed = true;
+    offEscape();
+    backdrop.remove();
+    onClose?.();
+    if (opener && opener !== document.body && document.contains(opener)) opener.focus({ preventScroll: true });
+  }
+  const allowed = () => !canClose || canClose() !== false;
+
+  const lastLeft = actions.map((a) => !!a.left).lastIndexOf(true);
+  actions.forEach((action, index) => {
+    const classes = ['btn'];
+    if (action.primary) classes.push('primary');
+    if (action.danger) classes.push('danger');
+    if (action.left) classes.push('left');
+    if (index === lastLeft) classes.push('left-end');
+    const node = el('button', classes.join(' '), action.label);
+    node.type = 'button';
+    node.addEventListener('click', () => action.onClick ? action.onClick(close) : close());
+    bar.append(node);
+  });
+  if (actions.length === 0) bar.hidden = true;
+
+  box.addEventListener('keydown', (event) => {
+    const target = event.target;
+    if (event.key === 'Enter' && onEnter && !event.isComposing
+      && target.tagName === 'INPUT' && !['button', 'checkbox', 'radio'].includes(target.type)) {
+      event.preventDefault();
+      onEnter();
+      return;
+    }
+    if (event.key !== 'Tab') return;
+    const list = focusables(box);
+    if (list.length === 0) return;
+    const first = list[0];
+    const last = list[list.length - 1];
+    if (!event.shiftKey && target === last) {
+      event.preventDefault();
+      first.focus();
+    } else if (event.shiftKey && target === first) {
+      event.preventDefault();
+      last.focus();
+    }
+  });
+  backdrop.addEventListener('mousedown', (event) => {
+    if (event.target === backdrop && allowed()) close();
+  });
+
+  document.body.append(backdrop);
+  offEscape = on('escape', () => {
+    if (allowed()) close();
+    return true; // nothing behind a dialog sees Escape
+  });
+  build?.(body);
+  if (!closed) (focusables(box)[0] ?? box).focus({ preventScroll: true });
+  return close;
+}

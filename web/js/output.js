@@ -1,0 +1,45 @@
+// The page of every output window and of the stream window: a full-window stage
+// that draws what the control window sends, plays video items and reports them,
+// and ends the presentation on Escape.
+import { closeAllScreens, emit, listen, windowLabel } from './api.js';
+import { initDesktopFeel } from './desktop.js';
+import {
+  EVENT_READY, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, normalizeOutputState, parseVideoCommand, readyPayload,
+  videoStatePayload,
+} from './output-state.js';
+import { createStage } from './render.js';
+
+const report = (err) => console.error(err);
+
+async function start() {
+  initDesktopFeel();
+  const label = windowLabel();
+  const stageEl = document.getElementById('stage');
+  const content = document.getElementById('content');
+  const stage = createStage(stageEl, content, document.body, {
+    video: true,
+    onVideo: (state) => {
+      emit(EVENT_VIDEO_STATE, videoStatePayload(label, state)).catch(report);
+    },
+  });
+
+  document.addEventListener('keydown', (e) => {
+    if (e.key !== 'Escape') return;
+    e.preventDefault();
+    closeAllScreens().catch(report);
+  });
+
+  new ResizeObserver(() => stage.refit()).observe(stageEl);
+
+  await listen(EVENT_VIDEO, (event) => {
+    const cmd = parseVideoCommand(event.payload);
+    if (cmd) stage.control(cmd);
+  });
+  await listen(EVENT_STATE, (event) => {
+    stage.render(normalizeOutputState(event.payload), { animate: true });
+  });
+  // Listening now: the control window answers with the current state.
+  await emit(EVENT_READY, readyPayload(label));
+}
+
+start().catch(report);

@@ -1,0 +1,30 @@
+// Back to how the program first starts: the preferences (Reset settings) and,
+// separately, the themes. Neither reloads the window or touches library data.
+import { resetThemes as resetThemesCommand } from './api.js';
+import { setThemePref } from './desktop.js';
+import { DEFAULT_DISPLAY } from './output-state.js';
+import { PREFERENCE_KEYS, removePref } from './prefs.js';
+import { PANE_VARIABLES } from './shell/panes.js';
+
+export function resetSettings(store) {
+  for (const key of PREFERENCE_KEYS) removePref(key);
+  for (const variable of PANE_VARIABLES) document.documentElement.style.removeProperty(variable);
+  setThemePref('system');
+  store.set({
+    display: { ...DEFAULT_DISPLAY, langFonts: {} },
+    autoLive: true,
+    showChords: false,
+    settingsOpen: false,
+    timerOpen: false,
+  });
+}
+
+export async function resetThemes(store) {
+  await resetThemesCommand();
+  // Theme ids are given out again after a reset, so a remembered default could
+  // name a different theme.
+  const { updateDisplay } = await import('./display.js');
+  updateDisplay(store, { themeId: null });
+  const { loadThemes } = await import('./theme.js');
+  await loadThemes(store);
+}

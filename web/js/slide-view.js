@@ -1,0 +1,147 @@
+// One row of a slide list: the stanza's coloured tag and hotkey hint, then the lyrics
+// with chords above the words and the transliteration beside or below them.
+// Everything from data goes in as text.
+
+import { buildColumn } from './columns.js';
+import { renderLines } from './render.js';
+
+export function tagKind(label) {
+  const l = String(label ?? '').toLowerCase();
+  if (l.startsWith('verse')) return 'verse';
+  if (l.startsWith('chorus')) return 'chorus';
+  if (l === 'pre-chorus' || l === 'prechorus') return 'prechorus';
+  if (l === 'bridge') return 'bridge';
+  if (l === 'tag') return 'tag';
+  if (l === 'intro' || l === 'outro' || l === 'ending') return 'ends';
+  return 'custom';
+}
+
+export function fromSongSlide(slide, lang) {
+  return {
+    tag: slide.label ? { text: slide.label, kind: tagKind(slide.label) } : null,
+    key: slide.key ?? null,
+    lang,
+    song: slide,
+    columns: [{ text: slide.text, lang, ref: '', translit: slide.translit ?? null }],
+  };
+}
+
+function slideHasChord(slide) {
+  return (slide?.lines || []).some((line) => (line.segments || []).some((seg) => seg.chord));
+}
+
+export function slidesHaveChords(slides) {
+  return (slides || []).some((s) => slideHasChord(s?.song ?? s));
+}
+
+function div(className, text) {
+  const node = document.createElement('div');
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function span(className, text) {
+  const node = document.createElement('span');
+  node.className = className;
+  node.textContent = text;
+  return node;
+}
+
+function chordLine(line, lang) {
+  const node = div('chord-line');
+  if (lang) node.lang = lang;
+  for (const seg of line.segments || []) {
+    const cell = span('cw', '');
+    cell.append(span('chord', seg.chord ?? ''), span('ct', seg.text ?? ''));
+    node.append(cell);
+  }
+  return node;
+}
+
+function previewLines(container, lines) {
+  renderLines(container, lines, { preview: true });
+}
+
+function fillColumns(body, columns, mode, { blankRefs = false } = {}) {
+  const holder = div(columns.length >= 2 ? 'cols' : '');
+  for (const column of columns) {
+    const col = div('col');
+    const built = buildColumn(blankRefs ? { ...column, ref: '' } : column, mode);
+    previewLines(col, built.lines);
+    holder.append(col);
+  }
+  body.append(holder);
+}
+
+function fillSongLyrics(body, slide, lang, mode, showChords) {
+  const built = buildColumn({ text: slide.text, lang, ref: '', translit: slide.translit ?? null }, mode);
+  const lyric = built.lines.filter((l) => !l.tl);
+  const latin = built.lines.filter((l) => l.tl);
+  const chords = showChords && mode !== 'only' && slideHasChord(slide);
+  const lines = slide.lines || [];
+
+  if (mode === 'both' && latin.length > 0) {
+    const left = chords ? lines.length : lyric.length;
+    const rows = Math.max(left, latin.length);
+    for (let i = 0; i < rows; i++) {
+      const pair = div('pair');
+      const l = div('pair-l');
+      const r = div('pair-r');
+      if (chords) {
+        if (lines[i]) l.append(chordLine(lines[i], lang));
+      } else if (lyric[i]) {
+        previewLines(l, [lyric[i]]);
+      }
+      if (latin[i]) renderLines(r, [{ ...latin[i], first: false }], { preview: true });
+      pair.append(l, r);
+      body.append(pair);
+    }
+    return;
+  }
+  if (!chords) {
+    previewLines(body, built.lines);
+    return;
+  }
+  for (const line of lines) body.append(chordLine(line, lang));
+}
+
+function fillHead(row, slide, index) {
+  const head = div('slide-head');
+  if (slide.tag) head.append(span(`tag tag-${slide.tag.kind}`, slide.tag.text));
+  else head.append(span('num', String(index + 1)));
+  if (slide.key) {
+    const hint = span('key', `[${slide.key}]`);
+    hint.title = `Press ${slide.key} to show this slide`;
+    head.append(hint);
+  }
+  row.append(head);
+}
+
+export function renderSlideRow(row, slide, index, display, showChords) {
+  const mode = display?.translit ?? 'off';
+  row.replaceChildren();
+  if (slide.verse !== undefined && slide.verse !== null) {
+    row.classList.add('verse');
+    row.append(span('num', String(slide.verse)));
+    const cols = div('cols');
+    for (const column of slide.columns || []) {
+      const col = div('col');
+      previewLines(col, buildColumn({ ...column, ref: '' }, mode).lines);
+      cols.append(col);
+    }
+    row.append(cols);
+    return;
+  }
+  row.classList.add('slide');
+  fillHead(row, slide, index);
+  const body = div('text');
+  if (slide.summary !== undefined && slide.summary !== null) {
+    body.textContent = slide.summary;
+  } else if (slide.song) {
+    fillSongLyrics(body, slide.song, slide.lang, mode, !!showChords);
+  } else {
+    fillColumns(body, slide.columns || [], mode, { blankRefs: true });
+  }
+  row.append(body);
+}

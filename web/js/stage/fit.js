@@ -1,0 +1,72 @@
+// Text fitting: the largest font size at which a layer's text fits its box.
+
+/**
+ * Bisection over font sizes in pixels. `apply(size)` sets the size, `overflows()`
+ * measures. Seeded with the last fitted size (`guess`), consecutive slides of
+ * similar length settle in two or three measurements. The result may lie up to
+ * 2 px below the largest size that fits; `lo` is returned even when it overflows.
+ */
+export function bisect(apply, overflows, availableHeight, cap, lo = 16, guess = 0) {
+  const limit = Math.min(availableHeight / 2, cap == null ? Infinity : cap);
+  let hi = Math.max(2 * lo, Math.floor(limit));
+  if (guess > lo && guess < hi) {
+    apply(guess);
+    if (overflows()) {
+      hi = guess - 1;
+    } else {
+      lo = guess;
+      apply(guess + 3);
+      if (overflows()) {
+        apply(lo);
+        return lo;
+      }
+      lo = guess + 3;
+    }
+  }
+  while (hi - lo > 2) {
+    const mid = Math.floor((lo + hi) / 2);
+    apply(mid);
+    if (overflows()) hi = mid - 1;
+    else lo = mid;
+  }
+  apply(lo);
+  return lo;
+}
+
+function boxOverflows(el) {
+  return el.scrollHeight > el.clientHeight || el.scrollWidth > el.clientWidth;
+}
+
+/** The element or any of its direct children overflows its inner box. */
+export function overflowsBox(el) {
+  if (boxOverflows(el)) return true;
+  for (const child of el.children) {
+    if (boxOverflows(child)) return true;
+  }
+  return false;
+}
+
+function verticalPadding(el) {
+  const cs = el.ownerDocument.defaultView.getComputedStyle(el);
+  return (parseFloat(cs.paddingTop) || 0) + (parseFloat(cs.paddingBottom) || 0);
+}
+
+/**
+ * Sizes a text layer or group. `fitted` maps layer ids to the size that fitted
+ * last time; it is only a hint for the next search.
+ */
+export function fitLayer(el, layer, stageHeight, fitted) {
+  const fixed = layer.size_mode === 'fixed';
+  const cap = fixed ? (stageHeight * Number(layer.size ?? 6)) / 100 : null;
+  const apply = (px) => {
+    el.style.fontSize = `${px}px`;
+  };
+  apply(fixed ? cap : 16);
+  if (fixed && layer.shrink === false) return cap;
+  const overflows = () => overflowsBox(el);
+  if (fixed && !overflows()) return cap;
+  const available = el.clientHeight - verticalPadding(el);
+  const size = bisect(apply, overflows, available, cap, fixed ? 8 : 16, fitted.get(layer.id) ?? 0);
+  fitted.set(layer.id, size);
+  return size;
+}
