@@ -49,41 +49,33 @@ async function main() {
     if (!out) throw new Error('the stream window did not open');
     const size = await app.script("const s = document.getElementById('stage'); return [s.clientWidth, s.clientHeight]");
 
-    // In the stream window: note when the ping arrives, and when the frame after
-    // each state's render has been produced.
-    await app.driver.executeAsyncScript(`const done = arguments[0];
-      const now = () => performance.timeOrigin + performance.now();
-      window.__bench = { pings: [], rendered: [], frames: [] };
-      Promise.all([
-        window.vesperlumen.listen('bench:ping', () => window.__bench.pings.push(now())),
-        window.vesperlumen.listen('output:state', () => {
-          window.__bench.rendered.push(now());
-          requestAnimationFrame(() => setTimeout(() => window.__bench.frames.push(now()), 0));
-        }),
-      ]).then(() => done(true));`);
-
-    await app.driver.switchTo().window(mainHandle);
-    const latencies = await app.driver.executeAsyncScript(`const [iterations, slides, done] = arguments;
+    // In the stream window, through the page object's own delivery entry (what the
+    // desktop calls when "output:state" arrives): from there to the moment the
+    // frame after the render has been produced.
+    await app.driver.switchTo().window(out);
+    const marks = await app.driver.executeAsyncScript(`const [slides, done] = arguments;
       (async () => {
         const { FALLBACK_THEME } = await import('app://localhost/js/render.js');
         const state = (lines) => ({ columns: [{ ref: '', lines }], widget: null,
           background: { kind: 'color', color: '#10203a', text: null }, transition: null, theme: FALLBACK_THEME,
           info: { title: '', eventName: '', next: null, timer: null }, black: false,
           display: { bg: '#000000', langFonts: {}, bgTransition: 'fade', bgTransitionMs: 400 } });
-        const vl = window.vesperlumen;
-        for (let i = 0; i < iterations; i++) {
-          // Posted together: the ping marks the arrival of the state that follows it.
-          await Promise.all([vl.emitTo('out-stream', 'bench:ping', null), vl.emitTo('out-stream', 'output:state', state(slides[i]))]);
-          await new Promise((r) => setTimeout(r, 120));  // one slide at a time, like an operator
+        const frameMs = [], renderMs = [];
+        for (const lines of slides) {
+          const text = JSON.stringify(state(lines));
+          // One slide at a time, like an operator, at no particular point of the frame.
+          await new Promise((r) => setTimeout(r, 120 + Math.random() * 17));
+          const t0 = performance.now();
+          window.__vesperlumenDeliver('output:state', text);
+          renderMs.push(performance.now() - t0);
+          await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+          frameMs.push(performance.now() - t0);
         }
-        return true;
-      })().then(done, (e) => done(String(e)));`, iterations, Array.from({ length: iterations }, (_, i) => slide(i)));
-    if (latencies !== true) throw new Error(latencies);
-
-    await app.driver.switchTo().window(out);
-    const marks = await app.script('return window.__bench');
-    const frameMs = marks.frames.slice(0, marks.pings.length).map((f, i) => f - marks.pings[i]);
-    const renderedMs = marks.rendered.slice(0, marks.pings.length).map((f, i) => f - marks.pings[i]);
+        return { frameMs, renderMs };
+      })().then(done, (e) => done({ error: String(e) }));`, Array.from({ length: iterations }, (_, i) => slide(i)));
+    if (marks.error) throw new Error(marks.error);
+    const frameMs = marks.frameMs;
+    const renderedMs = marks.renderMs;
 
     // Fitting a 12-line slide in the same page, on a stage of its own.
     const fit = await app.driver.executeAsyncScript(`const [slides, done] = arguments;
@@ -121,7 +113,7 @@ async function main() {
     console.log(JSON.stringify({
       stage: size,
       stateToFrameMs: summary(frameMs),
-      stateToRenderedMs: summary(renderedMs),
+      stateRenderMs: summary(renderedMs),
       twelveLineRenderMs: summary(fit.render),
       twelveLineFitColdMs: summary(fit.cold),
       twelveLineFitSeededMs: summary(fit.warm),

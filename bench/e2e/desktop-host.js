@@ -57,11 +57,14 @@ try {
 
       await new Promise((r) => setTimeout(r, 5000));  // idle
       let rss = 0, pss = 0;
+      const parts = [];
       for (const p of pidsWithDataHome(app.dataHome).filter((q) => comm(q) !== 'WebKitWebDriver')) {
         const m = memoryKb(p);
         rss += m.rss;
         pss += m.pss;
+        parts.push(`${comm(p)} ${(m.pss / 1024).toFixed(0)}`);
       }
+      results.parts = parts.join(', ');
       results.rss.push(rss / 1024);
       results.pss.push(pss / 1024);
 
@@ -87,4 +90,5 @@ try {
 const fmt = (xs, unit, digits = 0) => `median ${median(xs).toFixed(digits)} ${unit} (runs: ${xs.map((x) => x.toFixed(digits)).join(', ')})`;
 console.log(`start to first paint: ${fmt(results.start, 'ms')}`);
 console.log(`idle memory, program + web processes: RSS ${fmt(results.rss, 'MiB')}; PSS ${fmt(results.pss, 'MiB')}`);
+console.log(`  PSS by process in the last run (MiB): ${results.parts}`);
 console.log(`bridge round trip (get_app_version, mean of 2000 in a row): ${fmt(results.bridge, 'ms', 3)}`);

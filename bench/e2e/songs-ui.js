@@ -3,8 +3,9 @@
 //           library of 50,000 songs shaped like the songs benchmark's (20,000 made-up words
 //           with Zipf-like frequencies, 4 to 7 stanzas of 4 lines with chords, en/ml/ta)
 //   step    Right Arrow in the control window -> the next slide painted in the stream window
-// Times run from the key event's own time stamp in the page to the frame after the change,
-// so the WebDriver round trip is not counted.
+// Times run from the key event's own time stamp in the page to the end of the first frame
+// rendered after the change (a task queued from that frame's animation callback), so the
+// WebDriver round trip is not counted.
 // Run: node bench/e2e/songs-ui.js [keystrokes] [steps]   (VL_BINARY picks another build)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -116,16 +117,21 @@ const PROBE = `
   const [selector] = arguments;
   window.__bench = { keys: [], frames: [] };
   const epoch = (t) => performance.timeOrigin + t;
-  document.addEventListener('keydown', (e) => window.__bench.keys.push(epoch(e.timeStamp)), true);
-  const target = document.querySelector(selector);
-  new MutationObserver(() => {
+  if (!window.__benchKeys) {
+    window.__benchKeys = true;
+    document.addEventListener('keydown', (e) => window.__bench.keys.push(epoch(e.timeStamp)), true);
+  }
+  window.__benchObserver?.disconnect();
+  window.__benchObserver = new MutationObserver(() => {
     if (window.__bench.pending) return;
     window.__bench.pending = true;
-    requestAnimationFrame(() => requestAnimationFrame(() => {
+    // A task queued from the frame's callback runs once that frame's rendering is done.
+    requestAnimationFrame(() => setTimeout(() => {
       window.__bench.pending = false;
       window.__bench.frames.push(epoch(performance.now()));
-    }));
-  }).observe(target, { childList: true, subtree: true, characterData: true });
+    }, 0));
+  });
+  window.__benchObserver.observe(document.querySelector(selector), { childList: true, subtree: true, characterData: true });
   return true;`;
 
 async function benchSearch(app, words) {
@@ -139,6 +145,7 @@ async function benchSearch(app, words) {
   const box = await app.driver.findElement({ id: 'search' });
   const next = rng(3);
   const times = [];
+  const typed = [];
   while (times.length < KEYSTROKES) {
     // Common and rarer words alike, typed a letter at a time.
     const word = words[Math.floor(next() * next() * 2000)].slice(0, 5);
@@ -146,7 +153,9 @@ async function benchSearch(app, words) {
     await waitFor('the cleared list', () => app.script(
       "return document.getElementById('songs-count').textContent === '10000'"), 30000, 20);
     await new Promise((r) => setTimeout(r, 100));
-    for (const ch of word) {
+    for (let n = 1; n <= word.length; n++) {
+      const ch = word[n - 1];
+      typed.push(word.slice(0, n));
       const before = await app.script('return [window.__bench.keys.length, window.__bench.frames.length]');
       await box.sendKeys(ch);
       const [key, frame] = await waitFor('the list repainted', () => app.script(`
@@ -157,42 +166,98 @@ async function benchSearch(app, words) {
       if (times.length >= KEYSTROKES) break;
     }
   }
-  return times;
+  // The same searches as bare command round trips, to tell the page's share from the
+  // back end's and the bridge's.
+  const commands = await app.driver.executeAsyncScript(`
+    const [queries, done] = arguments;
+    (async () => {
+      const api = await import('app://localhost/js/api.js');
+      const out = [];
+      for (const q of queries) {
+        const t = performance.now();
+        await api.searchSongs(q, null);
+        out.push(performance.now() - t);
+      }
+      return out;
+    })().then(done, (e) => done(String(e)));`, typed);
+  return { times, commands };
 }
 
-async function benchStep(app) {
-  const main = await app.driver.getWindowHandle();
-  await app.api('openStreamWindow');
-  const stream = await switchToLabel(app, 'out-stream');
-  await app.driver.switchTo().window(main);
-  // A long song, its first slide live.
+async function loadLongSong(app) {
   await app.script("const b = document.getElementById('search'); b.value = 'Forty stanzas'; b.dispatchEvent(new Event('input'));");
   await waitFor('the long song listed', () => app.script(
     "return document.querySelector('#songs-body .row')?.textContent === 'Forty stanzas'"), 30000);
   await app.driver.findElement({ css: '#songs-body .row' }).click();
   await waitFor('the long song loaded', () => app.script(
     "return document.getElementById('slides-title').textContent === 'Forty stanzas'"), 30000);
-  await app.driver.actions().sendKeys(Key.ENTER).perform();
-  await app.driver.actions().sendKeys(Key.ENTER).perform();
-  await app.driver.switchTo().window(stream);
-  await waitFor('a slide on the stream window', () => app.script(
-    "return document.querySelectorAll('.layer-lyrics .line').length > 0"), 30000);
-  await app.script(PROBE, 'body');
-  await app.driver.switchTo().window(main);
-  await app.script(PROBE, '#songs-body');
+  await app.driver.actions().sendKeys(Key.ENTER).perform(); // to the slide list
+  await app.driver.actions().sendKeys(Key.ENTER).perform(); // its first slide live
+}
 
+// Steps back and forth through the long song; `frameAfter(i)` answers the epoch time of
+// the frame that showed step i.
+async function steps(app, frameAfter) {
   const times = [];
   for (let i = 0; i < STEPS; i++) {
     await app.driver.actions().sendKeys(i % 40 < 20 ? Key.ARROW_RIGHT : Key.ARROW_LEFT).perform();
     const key = await app.script('return window.__bench.keys[window.__bench.keys.length - 1]');
-    await app.driver.switchTo().window(stream);
-    const frame = await waitFor('the stream window repainted', () => app.script(`
-      const b = window.__bench;
-      return b.frames.length > ${i} && !b.pending ? b.frames[b.frames.length - 1] : null;`), 30000, 10);
-    times.push(frame - key);
-    await app.driver.switchTo().window(main);
+    times.push((await frameAfter(i)) - key);
   }
   return times;
+}
+
+const lastFrameAfter = (app, i, what) => waitFor(what, () => app.script(`
+  const b = window.__bench;
+  return b.frames.length > ${i} && !b.pending ? b.frames[b.frames.length - 1] : null;`), 30000, 10);
+
+// Stream-window probe: the first frame after the DOM change that each "output:state"
+// brings, one entry per state received.
+const STREAM_PROBE = `
+  window.__bench = { frames: [] };
+  let waiting = false;
+  window.vesperlumen.listen('output:state', () => { waiting = true; });
+  new MutationObserver(() => {
+    if (!waiting) return;
+    waiting = false;
+    requestAnimationFrame(() => setTimeout(() => {
+      window.__bench.frames.push(performance.timeOrigin + performance.now());
+    }, 0));
+  }).observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
+  return true;`;
+
+async function benchStepStream(app) {
+  const main = await app.driver.getWindowHandle();
+  await app.api('openStreamWindow');
+  const stream = await switchToLabel(app, 'out-stream');
+  await app.driver.switchTo().window(main);
+  await loadLongSong(app);
+  await app.driver.switchTo().window(stream);
+  await waitFor('a slide on the stream window', () => app.script(
+    "return document.querySelectorAll('.layer-lyrics .line').length > 0"), 10000);
+  await app.script(STREAM_PROBE);
+  await app.driver.switchTo().window(main);
+  await app.script(PROBE, '#songs-body');
+  // Staying in the control window while stepping: switching windows would raise them.
+  for (let i = 0; i < STEPS; i++) {
+    await app.driver.actions().sendKeys(i % 40 < 20 ? Key.ARROW_RIGHT : Key.ARROW_LEFT).perform();
+    await new Promise((r) => setTimeout(r, 150));
+  }
+  const keys = await app.script('return window.__bench.keys');
+  await app.driver.switchTo().window(stream);
+  const frames = await waitFor('every step drawn', () => app.script(
+    `return window.__bench.frames.length >= ${STEPS} ? window.__bench.frames : null`), 10000);
+  await app.driver.switchTo().window(main);
+  if (frames.length !== keys.length) throw new Error(`${keys.length} keys but ${frames.length} frames`);
+  return keys.map((key, i) => frames[i] - key);
+}
+
+// The control window's own Live preview: the same output state and renderer, without
+// the hop to the stream window's process.
+async function benchStepPreview(app) {
+  const loaded = await app.script("return document.getElementById('slides-title').textContent === 'Forty stanzas'");
+  if (!loaded) await loadLongSong(app);
+  await app.script(PROBE, '#panes .live-monitor');
+  return steps(app, (i) => lastFrameAfter(app, i, 'the live preview repainted'));
 }
 
 try {
@@ -200,17 +265,23 @@ try {
   const db = library(words);
   const app = await launch({ prepare: (dir) => fs.copyFileSync(db, path.join(dir, 'songs.db')) });
   try {
-    const search = await benchSearch(app, words);
+    const { times: search, commands } = await benchSearch(app, words);
     console.log(`keystroke -> song list painted (${SONGS} songs, ${search.length} keys): `
       + `median ${median(search).toFixed(1)} ms, p90 ${percentile(search, 0.9).toFixed(1)} ms`);
-    let step;
+    if (Array.isArray(commands)) {
+      console.log(`  of which the search_songs round trip alone (same queries): `
+        + `median ${median(commands).toFixed(1)} ms, p90 ${percentile(commands, 0.9).toFixed(1)} ms`);
+    }
+    const report = (what, xs) => console.log(`slide step -> ${what} (${xs.length} steps): `
+      + `median ${median(xs).toFixed(1)} ms, p90 ${percentile(xs, 0.9).toFixed(1)} ms`);
+    const main = await app.driver.getWindowHandle();
     try {
-      step = await benchStep(app);
+      report('stream window painted', await benchStepStream(app));
     } catch (error) {
       console.log(`slide step -> stream window painted: not measured (${error.message.split('\n')[0]})`);
+      await app.driver.switchTo().window(main);
+      report('live preview painted in the control window', await benchStepPreview(app));
     }
-    if (step) console.log(`slide step -> stream window painted (${step.length} steps): `
-      + `median ${median(step).toFixed(1)} ms, p90 ${percentile(step, 0.9).toFixed(1)} ms`);
   } finally {
     await app.stop();
   }

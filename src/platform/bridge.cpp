@@ -113,8 +113,9 @@ std::map<std::string, std::string> headers_property(JSCValue* obj, const char* n
   return out;
 }
 
+// `what` carries its verb: "Command x is", "Events are".
 std::string not_allowed(std::string_view what, std::string_view label) {
-  return std::string(what) + " is not allowed in window " + std::string(label.empty() ? "(unnamed)" : label);
+  return std::string(what) + " not allowed in window " + std::string(label.empty() ? "(unnamed)" : label);
 }
 
 }  // namespace
@@ -162,7 +163,7 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
     Invocation inv;
     inv.name = string_property(message, "name").value_or("");
     inv.label = label;
-    if (!may_call_command(label, inv.name)) return pending->error(not_allowed("Command " + inv.name, label));
+    if (!may_call_command(label, inv.name)) return pending->error(not_allowed("Command " + inv.name + " is", label));
     auto args = json_property(message, "args");
     if (!args) return pending->error("invalid args for command " + inv.name + ": " + args.error());
     if (!args->is_null() && !args->is_object())
@@ -185,7 +186,7 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
       if (!payload) return pending->error("Invalid event payload: " + payload.error());
       auto target = string_property(message, "target");
       deliver_event(windows_, target ? std::optional<std::string_view>(*target) : std::nullopt, event,
-                    payload->dump());
+                    payload->dump(), label);
     } else if (Window* w = windows_.find(label)) {
       auto& set = w->listened_events();
       if (op == "listen") {

@@ -7,18 +7,20 @@
 namespace vl {
 namespace {
 
-// The page's function takes both values as arguments; nothing of the event is
+// The page's function takes the values as arguments; nothing of the event is
 // ever pasted into script source.
 constexpr const char* kDeliverBody =
-    "if (typeof window.__vesperlumenDeliver === 'function') window.__vesperlumenDeliver(event, payload);";
+    "if (typeof window.__vesperlumenDeliver === 'function') window.__vesperlumenDeliver(event, payload, sender);";
 
-void deliver_to(Window& w, std::string_view event, const std::string& payload_json) {
+void deliver_to(Window& w, std::string_view event, const std::string& payload_json, std::string_view sender) {
   if (!w.listened_events().count(std::string(event))) return;
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
   std::string name(event);
   g_variant_dict_insert(&dict, "event", "s", name.c_str());
   g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
+  std::string from(sender);
+  g_variant_dict_insert(&dict, "sender", "s", from.c_str());
   webkit_web_view_call_async_javascript_function(w.web_view(), kDeliverBody, -1, g_variant_dict_end(&dict), nullptr,
                                                  nullptr, nullptr, nullptr, nullptr);
 }
@@ -34,12 +36,12 @@ bool valid_event_name(std::string_view name) {
 }
 
 void deliver_event(WindowRegistry& windows, std::optional<std::string_view> target, std::string_view event,
-                   const std::string& payload_json) {
+                   const std::string& payload_json, std::string_view sender) {
   if (target) {
-    if (Window* w = windows.find(*target)) deliver_to(*w, event, payload_json);
+    if (Window* w = windows.find(*target)) deliver_to(*w, event, payload_json, sender);
     return;
   }
-  for (Window* w : windows.windows()) deliver_to(*w, event, payload_json);
+  for (Window* w : windows.windows()) deliver_to(*w, event, payload_json, sender);
 }
 
 }  // namespace vl

@@ -5,25 +5,6 @@
 namespace vl {
 namespace {
 
-// "*.[mM][pP]4": GTK 3 patterns are case-sensitive.
-std::string any_case_pattern(const std::string& ext) {
-  if (ext == "*") return "*";
-  std::string p = "*.";
-  for (unsigned char c : ext) {
-    if (g_ascii_isalpha(c)) {
-      p += '[';
-      p += static_cast<char>(g_ascii_tolower(c));
-      p += static_cast<char>(g_ascii_toupper(c));
-      p += ']';
-    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
-      p += '?';
-    } else {
-      p += static_cast<char>(c);
-    }
-  }
-  return p;
-}
-
 struct DialogRun {
   GtkFileChooserNative* dialog;
   bool multiple;
@@ -51,27 +32,6 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
 }
 
 }  // namespace
-
-Result<DialogOptions> read_dialog_options(const Json& o) {
-  DialogOptions out;
-  if (o.is_null()) return out;
-  if (!o.is_object()) return fail("dialog options must be an object");
-  out.title = VL_TRY(optional_field<std::string>(o, "title")).value_or("");
-  out.default_path = VL_TRY(optional_field<std::string>(o, "defaultPath"));
-  out.multiple = VL_TRY(optional_field<bool>(o, "multiple")).value_or(false);
-  out.directory = VL_TRY(optional_field<bool>(o, "directory")).value_or(false);
-  auto filters = VL_TRY(optional_field<Json>(o, "filters"));
-  if (filters) {
-    if (!filters->is_array()) return fail("filters: expected a list");
-    for (const auto& f : *filters) {
-      DialogFilter filter;
-      filter.name = VL_TRY(required_field<std::string>(f, "name"));
-      filter.extensions = VL_TRY(required_field<std::vector<std::string>>(f, "extensions"));
-      out.filters.push_back(std::move(filter));
-    }
-  }
-  return out;
-}
 
 void run_file_dialog(GtkWindow* parent, const DialogOptions& o, bool save, std::function<void(Json)> done) {
   GtkFileChooserAction action = save          ? GTK_FILE_CHOOSER_ACTION_SAVE
@@ -102,7 +62,7 @@ void run_file_dialog(GtkWindow* parent, const DialogOptions& o, bool save, std::
   for (const auto& f : o.filters) {
     GtkFileFilter* filter = gtk_file_filter_new();
     gtk_file_filter_set_name(filter, f.name.c_str());
-    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, any_case_pattern(ext).c_str());
+    for (const auto& ext : f.extensions) gtk_file_filter_add_pattern(filter, filter_pattern(ext).c_str());
     gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
   }
 

@@ -29,6 +29,9 @@ bool has_flag(int argc, char** argv, const char* flag) {
 
 int main(int argc, char** argv) {
   const bool automation = has_flag(argc, argv, "--automation");
+  // Output windows are placed on monitors by position, which only X11 allows;
+  // under Wayland the program runs through XWayland when it can.
+  gdk_set_allowed_backends("x11,*");
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "vesperlumen: cannot open the display\n");
     return 1;

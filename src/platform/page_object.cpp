@@ -32,13 +32,16 @@ constexpr std::string_view kScript = R"JS(
 
   const listeners = new Map();  // event name -> Map(id -> handler)
   let nextId = 1;
-  const deliver = (event, payloadText) => {
+  // sender: the label of the window that emitted the event, as the native
+  // side knows it; null for the back end's own events.
+  const deliver = (event, payloadText, senderLabel) => {
     const handlers = listeners.get(event);
     if (!handlers) return;
     const payload = JSON.parse(payloadText);
+    const sender = typeof senderLabel === "string" && senderLabel !== "" ? senderLabel : null;
     for (const [id, handler] of [...handlers]) {
       try {
-        handler({ event, id, payload });
+        handler({ event, id, payload, sender });
       } catch (e) {
         setTimeout(() => { throw e; });  // reported like any uncaught error
       }

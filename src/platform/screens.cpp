@@ -31,6 +31,16 @@ int monitor_index(GdkDisplay* display, GdkMonitor* wanted) {
 
 }  // namespace
 
+// Runs fn with the window of that label on the main thread; no window is an error.
+template <class Fn>
+Status GtkScreens::on_window(std::string_view label, Fn fn) {
+  return run_on_main_sync([&]() -> Status {
+    Window* w = windows_.find(label);
+    if (!w) return fail(no_window(label));
+    return fn(*w);
+  });
+}
+
 Result<std::vector<windows::Monitor>> GtkScreens::monitors() {
   return run_on_main_sync([]() -> Result<std::vector<windows::Monitor>> {
     GdkDisplay* display = display_or_null();
@@ -118,15 +128,13 @@ Status GtkScreens::create_overlay(std::string_view label) {
 }
 
 Status GtkScreens::set_fullscreen(std::string_view label, bool on) {
-  return run_on_main_sync([&]() -> Status {
-    Window* w = windows_.find(label);
-    if (!w) return fail(no_window(label));
+  return on_window(label, [&](Window& w) -> Status {
     if (!on) {
-      gtk_window_unfullscreen(w->gtk_window());
+      gtk_window_unfullscreen(w.gtk_window());
       return ok();
     }
     // Full screen on the monitor that the window was moved to.
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->gtk_window()));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.gtk_window()));
     auto it = placements_.find(label);
     int index = -1;
     if (it != placements_.end() && it->second.position) {
@@ -136,46 +144,40 @@ Status GtkScreens::set_fullscreen(std::string_view label, bool on) {
       index = monitor_index(display, gdk_display_get_monitor_at_point(display, lx, ly));
     }
     if (index >= 0) {
-      gtk_window_fullscreen_on_monitor(w->gtk_window(), gtk_widget_get_screen(GTK_WIDGET(w->gtk_window())), index);
+      gtk_window_fullscreen_on_monitor(w.gtk_window(), gtk_widget_get_screen(GTK_WIDGET(w.gtk_window())), index);
     } else {
-      gtk_window_fullscreen(w->gtk_window());
+      gtk_window_fullscreen(w.gtk_window());
     }
     return ok();
   });
 }
 
 Status GtkScreens::move(std::string_view label, std::int64_t x, std::int64_t y) {
-  return run_on_main_sync([&]() -> Status {
-    Window* w = windows_.find(label);
-    if (!w) return fail(no_window(label));
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w->gtk_window()));
+  return on_window(label, [&](Window& w) -> Status {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.gtk_window()));
     const int scale = scale_at(display, static_cast<int>(x), static_cast<int>(y));
-    gtk_window_move(w->gtk_window(), static_cast<int>(x / scale), static_cast<int>(y / scale));
+    gtk_window_move(w.gtk_window(), static_cast<int>(x / scale), static_cast<int>(y / scale));
     placements_[std::string(label)].position = std::pair{x, y};
     return ok();
   });
 }
 
 Status GtkScreens::resize(std::string_view label, std::uint32_t width, std::uint32_t height) {
-  return run_on_main_sync([&]() -> Status {
-    Window* w = windows_.find(label);
-    if (!w) return fail(no_window(label));
-    const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w->gtk_window())));
+  return on_window(label, [&](Window& w) -> Status {
+    const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w.gtk_window())));
     const int lw = std::max(1, static_cast<int>(width) / scale);
     const int lh = std::max(1, static_cast<int>(height) / scale);
     // Before the window is shown the default size counts; afterwards the resize.
-    gtk_window_set_default_size(w->gtk_window(), lw, lh);
-    gtk_window_resize(w->gtk_window(), lw, lh);
+    gtk_window_set_default_size(w.gtk_window(), lw, lh);
+    gtk_window_resize(w.gtk_window(), lw, lh);
     placements_[std::string(label)].size = std::pair{width, height};
     return ok();
   });
 }
 
 Status GtkScreens::center(std::string_view label) {
-  return run_on_main_sync([&]() -> Status {
-    Window* w = windows_.find(label);
-    if (!w) return fail(no_window(label));
-    GtkWindow* win = w->gtk_window();
+  return on_window(label, [&](Window& w) -> Status {
+    GtkWindow* win = w.gtk_window();
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(win));
     GdkMonitor* monitor = nullptr;
     if (GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(win)); gw && gtk_widget_get_visible(GTK_WIDGET(win))) {
@@ -204,20 +206,16 @@ Status GtkScreens::center(std::string_view label) {
 }
 
 Status GtkScreens::show(std::string_view label) {
-  return run_on_main_sync([&]() -> Status {
-    Window* w = windows_.find(label);
-    if (!w) return fail(no_window(label));
-    gtk_widget_show_all(GTK_WIDGET(w->gtk_window()));
+  return on_window(label, [&](Window& w) -> Status {
+    gtk_widget_show_all(GTK_WIDGET(w.gtk_window()));
     return ok();
   });
 }
 
 Status GtkScreens::focus(std::string_view label) {
-  return run_on_main_sync([&]() -> Status {
-    Window* w = windows_.find(label);
-    if (!w) return fail(no_window(label));
-    gtk_window_present(w->gtk_window());
-    gtk_widget_grab_focus(GTK_WIDGET(w->web_view()));
+  return on_window(label, [&](Window& w) -> Status {
+    gtk_window_present(w.gtk_window());
+    gtk_widget_grab_focus(GTK_WIDGET(w.web_view()));
     return ok();
   });
 }

@@ -36,6 +36,9 @@ class GtkScreens : public windows::ScreenBackend {
     std::optional<std::pair<std::int64_t, std::int64_t>> position;  // physical pixels
     std::optional<std::pair<std::uint32_t, std::uint32_t>> size;    // physical pixels
   };
+  template <class Fn>
+  Status on_window(std::string_view label, Fn fn);
+
   WindowRegistry& windows_;
   std::map<std::string, Placement, std::less<>> placements_;  // main thread only
 };

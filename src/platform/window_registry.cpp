@@ -41,15 +41,40 @@ GtkWidget* on_create_web_view(WebKitWebView*, WebKitNavigationAction*, gpointer)
 // are answered (as cancelled) without showing anything.
 gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer) { return TRUE; }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+}  // namespace
+
+// A page that crashes again right after its reload is reloaded after a pause,
+// so a page that cannot run does not keep a core busy.
+void WindowRegistry::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                               gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   log_line("ERROR", "the web page of window " + w->label() +
                         (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " ran out of memory" : " crashed") +
                         "; reloading it");
   w->listened_events().clear();
-  webkit_web_view_reload(view);
+  gint64 now = g_get_monotonic_time();
+  bool again = w->last_crash_us_ != 0 && now - w->last_crash_us_ < 10 * G_USEC_PER_SEC;
+  w->last_crash_us_ = now;
+  if (!again) {
+    webkit_web_view_reload(view);
+    return;
+  }
+  struct Later {
+    WindowRegistry* registry;
+    std::string label;
+  };
+  g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, 2,
+      [](gpointer d) -> gboolean {
+        auto* later = static_cast<Later*>(d);
+        if (Window* still = later->registry->find(later->label)) webkit_web_view_reload(still->web_view());
+        return G_SOURCE_REMOVE;
+      },
+      new Later{w->registry_, w->label_}, [](gpointer d) { delete static_cast<Later*>(d); });
 }
+
+namespace {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new document starts without listeners.
@@ -64,7 +89,13 @@ WebKitSettings* make_settings() {
   WebKitSettings* s = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(s, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(s, FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(s, FALSE);
+  // The app scheme is registered as local (so pages may show file:// media).
+  // Without this, WebKit separates local origins by file path and treats every
+  // app:// file as cross-origin to its own page: module errors arrive muted as
+  // "Script error." and fonts and modules need CORS. Pages are only ever app://
+  // (file:// navigations are refused), and their policy limits connections to
+  // their own origin.
+  webkit_settings_set_allow_file_access_from_file_urls(s, TRUE);
   webkit_settings_set_allow_universal_access_from_file_urls(s, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
@@ -117,13 +148,13 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window_ = GTK_WINDOW(window);
   gtk_window_set_title(w->window_, o.title.c_str());
-  gtk_window_set_default_size(w->window_, o.width, o.height);
-  if (o.min_width > 0 || o.min_height > 0) {
-    GdkGeometry hints{};
-    hints.min_width = o.min_width;
-    hints.min_height = o.min_height;
-    gtk_window_set_geometry_hints(w->window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
-  }
+  // Sizes are the web view's: the menu bar comes on top of them.
+  int menu_height = 0;
+  if (o.menu_bar) gtk_widget_get_preferred_height(o.menu_bar, nullptr, &menu_height);
+  gtk_window_set_default_size(w->window_, o.width, o.height + menu_height);
+  if (o.min_width > 0 || o.min_height > 0)
+    gtk_widget_set_size_request(GTK_WIDGET(w->view_), o.min_width > 0 ? o.min_width : -1,
+                                o.min_height > 0 ? o.min_height : -1);
   gtk_window_set_decorated(w->window_, o.decorated);
   gtk_window_set_resizable(w->window_, o.resizable);
   gtk_window_set_keep_above(w->window_, o.keep_above);

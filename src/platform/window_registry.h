@@ -25,6 +25,8 @@
 // gtk_widget_show_all(GTK_WIDGET(win->gtk_window())).
 //
 // Commands that need windows are installed through platform/window_commands.h.
+// Under --automation every view is created for WebKitWebDriver, so each window is
+// one of the WebDriver session's window handles.
 #pragma once
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -45,9 +47,9 @@ struct WindowOptions {
   std::string label;                // "main", "out-0", "out-stream", "id-0", ...
   std::string page = "index.html";  // path under the app scheme
   std::string title;
-  int width = 800;                  // inner size in logical pixels
-  int height = 600;
-  int min_width = 0;                // 0: no minimum
+  int width = 800;                  // size of the web view in logical pixels (a menu
+  int height = 600;                 // bar comes on top of it)
+  int min_width = 0;                // minimum size of the web view; 0: none
   int min_height = 0;
   bool maximized = false;
   bool decorated = true;
@@ -84,6 +86,7 @@ class Window {
   WebKitUserContentManager* content_manager_ = nullptr;
   std::vector<std::function<void()>> destroy_callbacks_;
   std::multiset<std::string> listened_;
+  gint64 last_crash_us_ = 0;
   class WindowRegistry* registry_ = nullptr;
 };
 
@@ -112,6 +115,7 @@ class WindowRegistry {
 
  private:
   static void on_window_destroy(GtkWidget*, gpointer self_window);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self_window);
   void forget(Window* w);
 
   WebKitWebContext* context_;

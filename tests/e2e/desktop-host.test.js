@@ -2,13 +2,15 @@
 // site data, zoom and navigation.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
+import { fileURLToPath } from 'node:url';
 import fs from 'node:fs';
 import path from 'node:path';
 import { Origin } from 'selenium-webdriver/lib/input.js';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 
+const here = path.dirname(fileURLToPath(import.meta.url));
 let app;
 
 function makeClip(file, codecArgs) {
@@ -122,13 +124,41 @@ test('media URLs: only files inside the media folder get one, and they play', as
       v.play().catch(() => {});`, url);
     assert.deepEqual(state, { readyState: 4 }, clip);
   }
+  // Thumbnails are drawn from these in a canvas and read back: the canvas must stay clean.
+  const url = await app.api('convertFileSrc', path.join(media, 'clip.webm'));
+  const pixel = await app.driver.executeAsyncScript(`
+    const [url, done] = arguments;
+    const v = document.createElement('video');
+    v.muted = true;
+    v.addEventListener('error', () => done('video error'));
+    v.addEventListener('canplay', () => {
+      const c = document.createElement('canvas');
+      c.width = 16; c.height = 16;
+      const g = c.getContext('2d');
+      g.drawImage(v, 0, 0, 16, 16);
+      try { done(Array.from(g.getImageData(8, 8, 1, 1).data).length); } catch (e) { done(String(e)); }
+    });
+    v.src = url;`, url);
+  assert.equal(pixel, 4);
+});
+
+test('a page cannot read files by itself', async () => {
+  const r = await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    Promise.allSettled([fetch('file:///etc/hostname').then((x) => x.text()),
+      new Promise((res, rej) => { const x = new XMLHttpRequest(); x.open('GET', 'file:///etc/hostname');
+        x.onload = () => res(x.responseText); x.onerror = () => rej(new Error('blocked')); x.send(); })])
+      .then((all) => done(all.map((a) => a.status)));`);
+  assert.deepEqual(r, ['rejected', 'rejected']);
 });
 
 test('Ctrl+wheel does not zoom', async () => {
   const before = await app.script('return [window.innerWidth, window.devicePixelRatio]');
+  // Real wheel clicks with Ctrl held (XTEST), over the middle of the screen.
+  app.x11('xdotool', ['mousemove', '900', '500', 'keydown', 'ctrl', 'click', '4', 'click', '4', 'click', '5',
+    'keyup', 'ctrl']);
   const actions = app.driver.actions({ async: true });
-  await actions.keyDown(Key.CONTROL).scroll(200, 200, 0, -500, Origin.VIEWPORT)
-    .scroll(200, 200, 0, -500, Origin.VIEWPORT).keyUp(Key.CONTROL).perform();
+  await actions.keyDown(Key.CONTROL).scroll(200, 200, 0, -500, Origin.VIEWPORT).keyUp(Key.CONTROL).perform();
   await new Promise((r) => setTimeout(r, 300));
   assert.deepEqual(await app.script('return [window.innerWidth, window.devicePixelRatio]'), before);
 });
@@ -172,5 +202,66 @@ test('restored, the control window keeps its minimum size', async () => {
   await win.setRect({ width: 500, height: 300 });
   const rect = await win.getRect();
   assert.ok(rect.width >= 800 && rect.height >= 500, JSON.stringify(rect));
+  const inner = await app.script('return [window.innerWidth, window.innerHeight]');
+  assert.ok(inner[0] >= 800 && inner[1] >= 500, `page ${inner}`);
   await win.maximize();
+});
+
+async function dialogAnswer(startScript, title, keys) {
+  await app.script(`window.__dialog = undefined; ${startScript}
+    .then((v) => { window.__dialog = { ok: v }; }, (e) => { window.__dialog = { err: String(e) }; });`);
+  const id = await app.driver.wait(async () => {
+    try { return app.x11('xdotool', ['search', '--name', `^${title}$`]).trim().split('\n')[0] || null; } catch { return null; }
+  }, 10000);
+  app.x11('xdotool', ['windowactivate', id]);
+  await new Promise((r) => setTimeout(r, 500));
+  for (const k of keys) app.x11('xdotool', ['key', k]);
+  return app.driver.wait(async () => app.script('return window.__dialog'), 10000);
+}
+
+test('native dialogs: a save path is answered, a cancelled open is null', async () => {
+  const folder = fs.mkdtempSync(path.join(app.dataHome, 'dialog-'));
+  const saved = await dialogAnswer(
+    `import('app://localhost/js/api.js').then((api) => api.chooseSavePath({ title: 'E2E save', defaultPath: ${JSON.stringify(path.join(folder, 'run sheet.txt'))}, filters: [{ name: 'Text', extensions: ['txt'] }] }))`,
+    'E2E save', ['Return']);
+  assert.deepEqual(saved, { ok: path.join(folder, 'run sheet.txt') });
+  const cancelled = await dialogAnswer(
+    `import('app://localhost/js/api.js').then((api) => api.chooseFiles({ title: 'E2E open', multiple: true, filters: [{ name: 'Video', extensions: ['mp4', 'webm'] }] }))`,
+    'E2E open', ['Escape']);
+  assert.deepEqual(cancelled, { ok: null });
+});
+
+test('files dropped on the control window arrive as drag events and the page stays', async () => {
+  const dropped = path.join(app.dataHome, 'dropped clip.webm');
+  fs.copyFileSync(path.join(app.appDir, 'media', 'clip.webm'), dropped);
+  await app.driver.executeAsyncScript(`
+    const done = arguments[0];
+    window.__drag = [];
+    Promise.all(['drag:enter', 'drag:leave', 'drag:drop'].map((name) =>
+      window.vesperlumen.listen(name, (e) => window.__drag.push([e.event, e.payload])))).then(() => done());`);
+  const start = await app.script('return location.href');
+  const source = spawn('/usr/bin/python3', [path.join(here, 'fixtures', 'drag_source.py'), dropped],
+    { stdio: ['ignore', 'pipe', 'inherit'], env: { ...process.env, DISPLAY: app.display } });
+  try {
+    await new Promise((resolve, reject) => {
+      const t = setTimeout(() => reject(new Error('drag source did not start')), 10000);
+      source.stdout.on('data', (d) => { if (String(d).includes('ready')) { clearTimeout(t); resolve(); } });
+    });
+    await new Promise((r) => setTimeout(r, 500));
+    app.x11('xdotool', ['mousemove', '--sync', '100', '70', 'mousedown', '1']);
+    for (const [x, y] of [[130, 90], [200, 150], [400, 300], [700, 450], [900, 500], [905, 505]]) {
+      app.x11('xdotool', ['mousemove', '--sync', String(x), String(y)]);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    app.x11('xdotool', ['mouseup', '1']);
+    const seen = await app.driver.wait(async () => {
+      const s = await app.script('return window.__drag');
+      return s.some(([e]) => e === 'drag:drop') ? s : null;
+    }, 10000);
+    assert.deepEqual(seen[0], ['drag:enter', { paths: [dropped] }]);
+    assert.deepEqual(seen.at(-1), ['drag:drop', { paths: [dropped] }]);
+    assert.equal(await app.script('return location.href'), start);
+  } finally {
+    source.kill('SIGKILL');
+  }
 });

@@ -23,8 +23,15 @@
 //   prepare(dir)   called with the application-data folder (dataHome/vesperlumen) before start,
 //                  to lay fixture files there
 //   args, env      extra program arguments and environment
-// app.driver is the selenium WebDriver; app.appDir the application-data folder; app.logText()
-// what the program and WebKitWebDriver printed (shown automatically when launch fails).
+//   keepDataHome   keep the temporary XDG_DATA_HOME after stop() (stopAll still removes it)
+// runProgram(options) starts the program alone (no WebDriver, no automation) with the same
+// options; see its comment.
+// app.driver is the selenium WebDriver; every window ("main", "out-0", "id-0", ...) is one of
+// its window handles. app.appDir is the application-data folder; app.display the X display;
+// app.x11(tool, args) runs xprop, xwininfo or xdotool (real key presses, wheel, drags) on it;
+// app.logText() what WebKitWebDriver printed. When launch fails, its error carries that and
+// the program's own log. pidsWithDataHome(app.dataHome) finds the program's processes.
+// WebDriver ends its session when a page crashes: use runProgram for that.
 //
 // Display: when DISPLAY is unset, or VL_E2E_XVFB=1, the harness starts its own Xvfb on a free
 // display with the openbox window manager (window state such as "maximized" needs one), shared
@@ -191,7 +198,7 @@ export async function launch(options = {}) {
   const logText = () => { try { return fs.readFileSync(logPath, 'utf8'); } catch { return ''; } };
 
   const app = {
-    dataHome, appDir, port, driver: null, logText,
+    dataHome, appDir, port, driver: null, logText, display: displayName,
     stopped: false,
     async stop() {
       if (app.stopped) return;
@@ -256,17 +263,76 @@ export async function launch(options = {}) {
     };
     const driver = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
     app.driver = driver;
-    await withTimeout(Promise.resolve(driver.getSession()), 60000, 'starting the program');
+    // A program that stops in its set-up step leaves a PANIC line: fail at once then.
+    let watching = true;
+    const panicked = (async () => {
+      while (watching) {
+        try {
+          if (fs.readFileSync(path.join(appDir, 'logs', 'vesperlumen.log'), 'utf8').includes(' PANIC ')) {
+            throw new Error('the program stopped at start');
+          }
+        } catch (e) {
+          if (e.code !== 'ENOENT') throw e;
+        }
+        await sleep(200);
+      }
+    })();
+    try {
+      await withTimeout(Promise.race([Promise.resolve(driver.getSession()), panicked]), 60000, 'starting the program');
+    } finally {
+      watching = false;
+    }
     await app.driver.manage().setTimeouts({ script: 20000, pageLoad: 30000 });
     await waitFor('the control page', () => app.script(
       "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"), 30000, 100);
     return app;
   } catch (e) {
     const out = logText();
+    let programLog = '';
+    try { programLog = fs.readFileSync(path.join(appDir, 'logs', 'vesperlumen.log'), 'utf8'); } catch { /* none */ }
     await app.stop();
-    e.message += `\n--- program output ---\n${out.slice(-4000)}`;
+    e.message += `\n--- WebKitWebDriver output ---\n${out.slice(-3000)}\n--- program log ---\n${programLog.slice(-3000)}`;
     throw e;
   }
+}
+
+// Starts the program without WebDriver (no automation), for tests that need
+// what a WebDriver session does not survive, such as a crashed web process.
+// Resolves once the program's log folder exists; stop() ends it.
+export async function runProgram(options = {}) {
+  if (!fs.existsSync(binary)) throw new Error(`${binary} does not exist: build the program first`);
+  const displayName = await ensureDisplay();
+  const dataHome = options.dataHome || makeTemp('vl-e2e-data-');
+  const runtimeDir = makeTemp('vl-e2e-run-');
+  fs.chmodSync(runtimeDir, 0o700);
+  const appDir = path.join(dataHome, 'vesperlumen');
+  fs.mkdirSync(appDir, { recursive: true });
+  if (options.prepare) await options.prepare(appDir);
+  const logPath = path.join(runtimeDir, 'output.log');
+  const logFd = fs.openSync(logPath, 'a');
+  const child = track(spawn(binary, options.args || [], {
+    stdio: ['ignore', logFd, logFd],
+    detached: true,
+    env: { ...process.env, DISPLAY: displayName, XDG_DATA_HOME: dataHome, XDG_RUNTIME_DIR: runtimeDir, NO_AT_BRIDGE: '1', ...(options.env || {}) },
+  }));
+  fs.closeSync(logFd);
+  const run = {
+    child, dataHome, appDir,
+    logText: () => { try { return fs.readFileSync(logPath, 'utf8'); } catch { return ''; } },
+    programLog: () => { try { return fs.readFileSync(path.join(appDir, 'logs', 'vesperlumen.log'), 'utf8'); } catch { return ''; } },
+    pids: () => pidsWithDataHome(dataHome),
+    async stop() {
+      await stopChild(child);
+      for (const pid of pidsWithDataHome(dataHome)) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
+      removeTemp(runtimeDir);
+      if (!options.dataHome) removeTemp(dataHome);
+    },
+  };
+  await waitFor('the program to start', () => {
+    if (child.exitCode !== null) throw new Error(`the program ended with ${child.exitCode}: ${run.logText().slice(-2000)}`);
+    return fs.existsSync(path.join(appDir, 'logs'));
+  }, 20000, 50).catch(async (e) => { await run.stop(); throw e; });
+  return run;
 }
 
 export async function stopAll() {
@@ -282,8 +348,20 @@ export async function stopAll() {
   for (const dir of [...tempDirs]) removeTemp(dir);
 }
 
-// Last resort when a test file dies without running its after-hooks.
-process.on('exit', () => {
+// Last resort when a test file dies without running its after-hooks. The
+// children run in process groups of their own, so they would outlive it.
+function killEverything() {
   for (const child of children) killTree(child, 'SIGKILL');
+  // daemons the program's session started (D-Bus, accessibility) left its group
+  for (const dir of tempDirs) {
+    for (const pid of pidsWithDataHome(dir)) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
+  }
   for (const dir of tempDirs) { try { fs.rmSync(dir, { recursive: true, force: true }); } catch { /* ignore */ } }
-});
+}
+process.on('exit', killEverything);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.once(signal, () => {
+    killEverything();
+    process.exit(128 + (signal === 'SIGINT' ? 2 : signal === 'SIGTERM' ? 15 : 1));
+  });
+}

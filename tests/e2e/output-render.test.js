@@ -128,3 +128,35 @@ test('black hides the stage and keeps the slide; a repeated slide does not anima
   assert.equal(r.back, 0);
   assert.deepEqual(r.lines, ['For God so loved the world', 'John 3:16']);
 });
+
+test('a preview is the full stage scaled into its box, and shows a video as its still frame', async () => {
+  const r = await inPage(`
+    const { createMonitor } = await import('app://localhost/js/monitor.js');
+    const box = document.createElement('div');
+    Object.assign(box.style, { position: 'fixed', left: '0', top: '0', width: '480px', zIndex: 9999 });
+    document.body.appendChild(box);
+    const preview = createMonitor(box, { playsVideoItems: () => false });
+    preview.render(state({ columns: [{ ref: '', lines: [{ text: 'Preview line', lang: 'en' }] }],
+      background: { kind: 'video', url: 'file:///nowhere.webm', poster: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', dim: 0, fit: 'cover', color: '#000000', text: null } }));
+    const stage = box.querySelector('.stage');
+    const out = {
+      box: [box.clientWidth, box.clientHeight],
+      stage: [stage.clientWidth, stage.clientHeight, stage.getBoundingClientRect().width],
+      videos: box.querySelectorAll('video').length,
+      poster: box.querySelector('.bg-img')?.tagName,
+      line: box.querySelector('.line')?.textContent,
+      visible: preview.visible(),
+    };
+    preview.setAspect(4 / 3);
+    out.after = [box.clientHeight, stage.clientHeight];
+    box.remove();
+    return out;
+  `);
+  assert.deepEqual(r.box, [480, 270]);
+  assert.deepEqual(r.stage, [1920, 1080, 480]);
+  assert.equal(r.videos, 0);
+  assert.equal(r.poster, 'IMG');
+  assert.equal(r.line, 'Preview line');
+  assert.equal(r.visible, true);
+  assert.deepEqual(r.after, [360, 1440]);
+});

@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import {
-  MEASURE, collectEvents, labelsOpen, linesInside, liveState, makePicture, seenEvents, sleep, switchToLabel, waitFor,
+  MEASURE, collectEvents, labelsOpen, linesInside, liveState, makePicture, makeVideo, seenEvents, sleep, switchToLabel,
+  waitFor,
 } from './output-support.js';
 
 after(stopAll);
@@ -72,6 +73,61 @@ test('the stream window announces itself, then draws a fitted slide over a pictu
   }
 });
 
+test('a video item plays with sound, obeys the control window and reports to it', async () => {
+  let video;
+  const app = await launch({ prepare: (dir) => { video = makeVideo(dir); } });
+  try {
+    const main = await app.driver.getWindowHandle();
+    await collectEvents(app, ['output:ready', 'output:video-state']);
+    await app.call('open_stream_window');
+    await waitFor('output:ready', async () => (await seenEvents(app)).some((e) => e.name === 'output:ready'));
+    const url = await app.api('convertFileSrc', video);
+    const item = { kind: 'video', url, poster: '', dim: 0, fit: 'contain', color: '#000000', text: null,
+      once: true, mediaId: 5, autoplay: true, loop: false };
+    await sendState(app, main, 'out-stream', liveState({ lines: null, background: item }));
+
+    const states = async () => (await seenEvents(app)).filter((e) => e.name === 'output:video-state').map((e) => e.payload);
+    const playing = await waitFor('the video to play', async () => (await states()).find((s) => s.playing && s.time > 0));
+    assert.equal(playing.label, 'out-stream');
+    assert.equal(playing.mediaId, 5);
+    assert.equal(playing.muted, false, 'started with sound');
+    assert.ok(playing.duration > 1.5 && playing.duration < 2.5, String(playing.duration));
+
+    await app.api('emitTo', 'out-stream', 'output:video', { type: 'toggle' });
+    await waitFor('the pause', async () => {
+      const last = (await states()).at(-1);
+      return last && last.playing === false && !last.ended;
+    });
+    await app.api('emitTo', 'out-stream', 'output:video', { type: 'volume', value: 0 });
+    await waitFor('the mute', async () => (await states()).at(-1)?.muted === true);
+
+    // Another background releases the item and says so.
+    await sendState(app, main, 'out-stream', liveState());
+    const gone = await waitFor('gone', async () => (await states()).find((s) => s.gone));
+    assert.deepEqual(gone, { gone: true, label: 'out-stream' });
+
+    // A moving background loops silently, and pauses while the screen is black.
+    const moving = { kind: 'video', url, poster: '', dim: 40, fit: 'cover', color: '#000000', text: null };
+    const videoNow = async () => {
+      await switchToLabel(app, 'out-stream');
+      return app.script(`const v = [...document.querySelectorAll('.stage-bg video')].at(-1);
+        return v && { paused: v.paused, muted: v.muted, loop: v.loop, layers: document.querySelectorAll('.stage-bg .bg-layer').length };`);
+    };
+    await sendState(app, main, 'out-stream', liveState({ background: moving }));
+    const bgPlaying = await waitFor('the background video', async () => {
+      const v = await videoNow();
+      return v && !v.paused && v.layers === 1 ? v : null;
+    });
+    assert.deepEqual([bgPlaying.muted, bgPlaying.loop], [true, true]);
+    await sendState(app, main, 'out-stream', liveState({ background: moving, black: true }));
+    await waitFor('paused on black', async () => (await videoNow())?.paused);
+    await sendState(app, main, 'out-stream', liveState({ background: moving }));
+    await waitFor('playing again', async () => (await videoNow())?.paused === false);
+  } finally {
+    await app.stop();
+  }
+});
+
 test('Escape in an output window closes every output window and only those', async () => {
   const app = await launch();
   try {
@@ -80,6 +136,12 @@ test('Escape in an output window closes every output window and only those', asy
     await app.call('open_screen', { label: `out-${monitor.index}`, x: monitor.x, y: monitor.y });
     await app.call('open_stream_window');
     await waitFor('both windows', async () => (await labelsOpen(app)).length === 3);
+    await switchToLabel(app, `out-${monitor.index}`);
+    // Full screen on its monitor.
+    await waitFor('full screen', async () => {
+      const [w, h] = await app.script('return [innerWidth, innerHeight]');
+      return w === monitor.width && h === monitor.height;
+    });
     await switchToLabel(app, 'out-stream');
     await waitFor('the page to listen', () => app.script("return document.readyState === 'complete'"));
     await sleep(300);

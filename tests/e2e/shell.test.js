@@ -17,7 +17,7 @@ async function until(what, fn, timeoutMs = 10000) {
     if (last) return last;
     await sleep(100);
   }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
+  throw new Error(`timed out waiting for ${what}`);
 }
 
 const selectedTab = (app) => app.script(
@@ -197,21 +197,42 @@ test('local storage holding garbage still starts with the defaults and without p
   }
 });
 
-test('an uncaught page error and an unhandled rejection reach the log as UI-ERROR lines', async () => {
+// Errors raised while the automation's own script runs are muted ("Script error."),
+// so these come from page code, or from a real key press into page code.
+test('an unhandled rejection reaches the log as a UI-ERROR line with its message', async () => {
   const app = await launch();
   try {
-    await app.script(`
-      setTimeout(() => { throw new Error('deliberate shell test error'); }, 0);
-      Promise.reject(new Error('deliberate shell test rejection'));`);
-    const lines = await until('the two lines in the log', async () => {
-      const found = await uiErrors(app);
-      return found.some((l) => l.includes('deliberate shell test error'))
-        && found.some((l) => l.includes('deliberate shell test rejection')) ? found : null;
+    await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      Promise.reject(new Error('deliberate shell test rejection'));
+      done();`);
+    const line = await until('the line in the log', async () =>
+      (await uiErrors(app)).find((l) => l.includes('deliberate shell test rejection')));
+    assert.match(line, /UI-ERROR unhandled promise \[Error: deliberate shell test rejection/);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('an uncaught error in page code reaches the log as a UI-ERROR line with its place and message', async () => {
+  const app = await launch();
+  try {
+    // A list whose type-ahead labels are read with JSON.parse, holding a broken label:
+    // typing into it throws from the list's own key listener.
+    await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      import('app://localhost/js/components/listbox.js').then(({ createListbox }) => {
+        const list = createListbox({ label: 'x', getLabel: JSON.parse });
+        document.body.append(list.el);
+        list.setItems(['{']);
+        list.focus();
+        done();
+      });`);
+    await keys(app, 'x');
+    const line = await until('the line in the log', async () =>
+      (await uiErrors(app)).find((l) => !l.includes('unhandled promise'))).catch(async (error) => {
+      error.message += `\n${(await uiErrors(app)).join('\n')}`;
+      throw error;
     });
-    const error = lines.find((l) => l.includes('deliberate shell test error'));
-    assert.match(error, /UI-ERROR .*:\d+ \(.*deliberate shell test error\)/);
-    const rejection = lines.find((l) => l.includes('deliberate shell test rejection'));
-    assert.match(rejection, /UI-ERROR unhandled promise \(Error: deliberate shell test rejection/);
+    assert.match(line, /UI-ERROR app:\/\/localhost\/js\/components\/[a-z]+\.js:\d+ \[SyntaxError: /);
   } finally {
     await app.stop();
   }
@@ -238,12 +259,78 @@ test('light and dark both render', async () => {
   }
 });
 
-test('a new window starts without page errors', async () => {
+test('a new window starts without page errors or console errors, on every tab', async () => {
+  const app = await launch({ env: { VESPERLUMEN_CONSOLE: '1' } });
+  try {
+    await whenReady(app);
+    for (const tab of ['songs', 'bible', 'media', 'themes', 'screens', 'events']) {
+      await app.driver.findElement({ id: `tab-${tab}` }).click();
+      await sleep(200);
+    }
+    await sleep(500);
+    assert.deepEqual(await uiErrors(app), []);
+    assert.deepEqual(app.logText().split('\n').filter((l) => l.startsWith('CONSOLE ERROR')), []);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('Escape on the Songs tab empties the search box first, then goes home to the song list, then passes', async () => {
   const app = await launch();
   try {
     await whenReady(app);
-    await sleep(500);
-    assert.deepEqual(await uiErrors(app), []);
+    await app.driver.findElement({ id: 'tab-songs' }).click();
+    const count = () => app.script("return document.getElementById('songs-count').textContent");
+    const all = await until('the first search', count);
+    const search = await app.driver.findElement({ id: 'search' });
+    await search.sendKeys('zzzz no such song');
+    await until('the narrowed search', async () => (await count()) === '0');
+    await keys(app, Key.ESCAPE);
+    assert.equal(await app.script("return document.getElementById('search').value"), '');
+    await until('the search again', async () => (await count()) === all);
+    assert.equal(await app.script('return document.activeElement.id'), 'search');
+    await keys(app, Key.ESCAPE);
+    assert.equal(await app.script("return document.getElementById('songs-body').contains(document.activeElement)"), true);
+    await keys(app, Key.ESCAPE);
+    assert.equal(await app.script("return document.getElementById('songs-body').contains(document.activeElement)"), true);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('Reset settings puts display and layout back without touching per-song keys or screens', async () => {
+  const app = await launch();
+  try {
+    await whenReady(app);
+    await app.driver.findElement({ id: 'btn-autolive' }).click();
+    await app.driver.findElement({ id: 'tab-songs' }).click();
+    await app.script("document.getElementById('split-1').focus()");
+    await keys(app, Key.ARROW_RIGHT);
+    await setColourMode(app, 'dark');
+    await app.script(`localStorage.setItem('transpose', '{"3":2}');
+      localStorage.setItem('screens', '{"a":{}}');
+      localStorage.setItem('updateCheck', '0');`);
+    const before = await app.script("return [localStorage.getItem('autoLive'), localStorage.getItem('w-list'), document.documentElement.style.getPropertyValue('--w-list')]");
+    assert.equal(before[0], '0');
+    assert.ok(before[1] && before[2]);
+
+    // Reset works on the store it is given; a fresh one shows what it sets.
+    const after = await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+      Promise.all([import('app://localhost/js/reset.js'), import('app://localhost/js/store.js')]).then(([{ resetSettings }, { createStore }]) => {
+        const store = createStore({ display: { themeId: 4, maxLines: 2 }, autoLive: false, showChords: true, settingsOpen: true, timerOpen: true, tab: 'songs' });
+        resetSettings(store);
+        const s = store.get();
+        done({
+          state: [s.display.maxLines, s.display.themeId, s.autoLive, s.showChords, s.settingsOpen, s.timerOpen, s.tab],
+          prefs: ['autoLive', 'w-list', 'theme', 'updateCheck', 'transpose', 'screens'].map((k) => localStorage.getItem(k)),
+          size: document.documentElement.style.getPropertyValue('--w-list'),
+          mode: document.documentElement.dataset.theme,
+        });
+      });`);
+    assert.deepEqual(after.state, [0, null, true, false, false, false, 'songs']);
+    assert.deepEqual(after.prefs, [null, null, null, null, '{"3":2}', '{"a":{}}']);
+    assert.equal(after.size, '');
+    assert.ok(['light', 'dark'].includes(after.mode));
   } finally {
     await app.stop();
   }

@@ -1,11 +1,11 @@
 // The Songs tab in the real program with the seed library: find a song, put it
-// live, step, jump by hotkey, change its key, and see the Latin reading of a
-// Malayalam song.
+// live (preview and stream window), step, jump by hotkey, change its key, filter by
+// language, see the Latin reading of a Malayalam song, and survive a failed load.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { waitFor } from './output-support.js';
+import { switchToLabel, waitFor } from './output-support.js';
 
 after(stopAll);
 
@@ -94,6 +94,12 @@ test('find a song, put it live, step, jump by hotkey and change its key', async 
     await app.script("document.querySelector('#transpose-slot-songs .transpose-label').click()");
     await waitFor('original key', async () => (await chords()) === 'G' && (await label()) === 'Key G');
     assert.equal(await app.script("return localStorage.getItem('transpose')"), '{}');
+
+    // Another song chosen while the chorus is live: the output stays until a step.
+    await pickSong(app, 'table', 'Small Table, Open Door');
+    assert.equal((await previewLines(app))[0], 'Sing, my heart, sing,');
+    await keys(app, Key.ARROW_RIGHT); // its selected first slide, not its second
+    await waitLive(app, 0, "There's a small table set by the door,");
   } finally {
     await app.stop();
   }
@@ -107,6 +113,12 @@ test('a Malayalam song shows its Latin reading when transliteration is on', asyn
     await waitFor('the control page again', () => app.script(
       "return document.readyState === 'complete' && !!document.querySelector('#songs-body .listbox')"));
     await openSongsTab(app);
+    // The language filter: its options are the library's languages by English name.
+    await app.driver.findElement(By.id('lang-select')).click();
+    const options = await app.script("return [...document.querySelectorAll('.select-popup .row')].map((r) => r.textContent)");
+    assert.deepEqual(options, ['All languages', 'English', 'Malayalam', 'Tamil']);
+    await app.driver.findElement(By.css('.select-popup .row[data-index="2"]')).click();
+    await waitFor('Malayalam songs only', async () => (await songTitles(app)).length === 2);
     await pickSong(app, 'പുലരി', 'പുലരി വെളിച്ചം');
     const latin = await app.script(
       "return [...document.querySelectorAll('#slides-body .row')][0].querySelectorAll('.line.tl')[0]?.textContent");
@@ -142,6 +154,35 @@ test('a song that cannot be loaded leaves no slides of the previous song behind'
     await keys(app, Key.ENTER);
     await keys(app, Key.ARROW_RIGHT);
     assert.deepEqual(await previewLines(app), []);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the live slide reaches the stream window and follows the keys', async () => {
+  const app = await launch();
+  try {
+    const main = await app.driver.getWindowHandle();
+    await app.call('open_stream_window');
+    const stream = await switchToLabel(app, 'out-stream');
+    const streamLines = async () => {
+      await app.driver.switchTo().window(stream);
+      const lines = await app.script("return [...document.querySelectorAll('.layer-lyrics .line')].map((l) => l.textContent)");
+      await app.driver.switchTo().window(main);
+      return lines;
+    };
+    await app.driver.switchTo().window(main);
+    await openSongsTab(app);
+    await pickSong(app, 'morn', 'Morning Light');
+    await keys(app, Key.ENTER);
+    await keys(app, Key.ENTER);
+    await waitFor('the first slide on the stream window',
+      async () => (await streamLines())[0] === 'Morning light is on the hill,');
+    await keys(app, Key.ARROW_RIGHT);
+    await waitFor('the chorus on the stream window', async () => (await streamLines())[0] === 'Sing, my heart, sing,');
+    await keys(app, 'x');
+    await waitFor('the bridge on the stream window',
+      async () => (await streamLines())[0] === 'Slow the river, slow the rain,');
   } finally {
     await app.stop();
   }

@@ -54,7 +54,8 @@ export function emitTo(label, name, payload) {
   return guarded(() => host().emitTo(label, name, payload));
 }
 
-// handler({event, id, payload}); resolves to the function that stops listening.
+// handler({event, id, payload, sender}): sender is the label of the window that
+// emitted it (null for the back end's events); resolves to the function that stops listening.
 export function listen(name, handler) {
   return guarded(() => host().listen(name, handler));
 }

@@ -19,7 +19,14 @@ function report(message, source) {
 // For failures that no one asked to see (a start-up load without a handler):
 // they go to the log like an uncaught error would.
 export function reportError(error, source = null) {
-  report(error instanceof Error ? (error.stack || error.message) : error, source);
+  report(describeReason(error), source);
+}
+
+// WebKit's stacks hold only the frames, not the message: keep both.
+function describeReason(reason) {
+  if (!reason || typeof reason !== 'object' || !reason.stack) return reason;
+  const head = String(reason);
+  return reason.stack.startsWith(head) ? reason.stack : `${head}\n${reason.stack}`;
 }
 
 let installed = false;
@@ -32,8 +39,7 @@ export function initErrorLog() {
     report(event.message, `${event.filename || ''}:${event.lineno || 0}`);
   });
   window.addEventListener('unhandledrejection', (event) => {
-    const reason = event.reason;
-    report(reason && reason.stack ? reason.stack : reason, 'unhandled promise');
+    report(describeReason(event.reason), 'unhandled promise');
   });
 }
 

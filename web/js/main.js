@@ -2,16 +2,25 @@
 // toolbar, the Live pane with its previews, and the live content that goes to
 // the output windows.
 //
-// How a view plugs in: the views of the other subsystems are modules under js/
-// that this file loads by name (MODULES below) and creates at start-up in the
-// order the window needs them. Each factory gets an object with what the shell
-// offers (see `shell`): { store, setLive, clearOutput, toggleBlack, switchTab,
-// announce, outputStateFor, versions, ... } plus the arguments its own
-// interface names. A module that is missing leaves its region empty with its
-// controls disabled. Views register their own shortcut handlers through
-// js/shortcuts `on(action, fn)` and answer false when the key is not theirs;
-// the shell routes only what the tabs share (stepping on Events and Bible,
-// Escape, the toolbar keys).
+// How a view plugs in. The modules of the other subsystems are loaded by file
+// name (MODULES below) and created at start-up in the order the window needs
+// them; a module that is not there yet leaves its region empty with its
+// controls disabled. Every factory receives the shell's context
+//   { store, setLive, clearOutput, toggleBlack, switchTab, announce,
+//     outputState, outputStateFor }
+// merged with the arguments of its own interface:
+//   songs-view   createSongsView({ ...shell, openEventChooser, openSongEditor })
+//                -> { focus, songList, runSearch, newSong, editSongById, attach }
+//   bible        createBibleView({ ...shell, versions, initial })
+//   media-view   createMediaView({ ...shell })
+//   events       createEventsView({ ...shell, versions, defaultTranslations, editSong })
+//   screens      createScreens(store, outputStateFor)
+//   theme-view   createThemeView({ ...shell }), on the first visit of the Themes tab
+// The shell calls activate() when a view's tab is shown, and focus() and `el`
+// (the view's main list) for Escape. Views register their own shortcuts with
+// js/shortcuts `on(action, fn)` and answer false when a key is not theirs; the
+// shell routes only what the tabs share (stepping and editing on Events and
+// Bible, Escape, the toolbar keys).
 import * as api from './api.js';
 import { initDesktopFeel, initTheme } from './desktop.js';
 import { createStore } from './store.js';
@@ -20,7 +29,7 @@ import { initShortcuts, on, isTextTarget } from './shortcuts.js';
 import { initErrorLog, reportError } from './error-log.js';
 import { DEFAULT_DISPLAY } from './output-state.js';
 import { el } from './components/form.js';
-import { loadModules } from './shell/modules.js';
+import { importOptional, loadModules } from './shell/modules.js';
 import { createOutputState, liveStatusText } from './shell/output.js';
 import { initPaneSplitters } from './shell/panes.js';
 import { createEventsBackgroundHolder, initDisplayStrips } from './shell/strips.js';
@@ -52,7 +61,8 @@ function disableRegion(tab) {
   const region = regionOf(tab);
   if (!region) return;
   region.classList.add('view-missing');
-  for (const control of region.querySelectorAll('.pane:not(.pane-live) button, .pane:not(.pane-live) input')) {
+  // The search box is shared with the other search tab and stays usable.
+  for (const control of region.querySelectorAll('.pane:not(.pane-live) button, .pane:not(.pane-live) input:not(#search)')) {
     control.disabled = true;
   }
 }
@@ -238,8 +248,9 @@ async function start() {
   if (createMonitor) {
     document.querySelectorAll('.live-monitor').forEach((box, index) => {
       try {
-        const monitor = createMonitor(box, {
-          playsVideoItems: () => !store.get().outputOpen && monitor.visible(),
+        let monitor = null;
+        monitor = createMonitor(box, {
+          playsVideoItems: () => !!monitor && !store.get().outputOpen && monitor.visible(),
           onVideo: (state) => reportVideo?.(`preview-${index}`, state),
         });
         monitors.push(monitor);
@@ -293,10 +304,14 @@ async function start() {
     return true;
   });
   on('output.dialog', () => {
-    views.screens?.toggle();
+    if (!views.screens) return false;
+    views.screens.toggle();
+    return true;
   });
   on('settings.open', () => {
-    showSettings?.({ store, versions });
+    if (!showSettings) return false;
+    showSettings({ store, versions });
+    return true;
   });
   on('event.add', () => (store.get().tab === 'bible' ? addVerseToEvent() : false));
   on('song.edit', () => store.get().tab === 'events' && !!views.events && views.events.edit() !== false);
@@ -338,26 +353,37 @@ async function start() {
       const openThemes = () => switchTab('themes');
       const inEvents = !!slot.closest('#events-panes');
       return createDisplayPanel(store, inEvents
-        ? { backgroundLabel: 'Item background', ...holder, openThemes }
+        ? {
+          backgroundLabel: 'Item background',
+          background: holder.background,
+          itemText: holder.itemText,
+          theme: holder.theme,
+          itemTransition: holder.itemTransition,
+          openThemes,
+        }
         : { openThemes });
     });
   }
 
   // 9. The Bible versions, then the views that need them.
-  try {
-    versions = await api.bibleVersions();
-    if (!Array.isArray(versions)) versions = [];
-  } catch (error) {
-    // The window still works without the Bible; the failure is in the log.
-    reportError(error, 'bible versions');
-    versions = [];
+  const createBibleView = fn('bible', 'createBibleView');
+  const createEventsView = fn('events', 'createEventsView');
+  // Asked only when a view that shows Bible versions is there to show them.
+  if (createBibleView || createEventsView || showSettings) {
+    try {
+      versions = await api.bibleVersions();
+      if (!Array.isArray(versions)) versions = [];
+    } catch (error) {
+      // The window still works without the Bible; the failure is in the log.
+      reportError(error, 'bible versions');
+      versions = [];
+    }
   }
   shell.versions = versions;
   const pickVersion = () => (versions.find((v) => v.lang === 'ml') ?? versions[0])?.id ?? null;
 
   const bibleRegion = regionOf('bible');
   const createNoBibleNotice = fn('bible-library', 'createNoBibleNotice');
-  const createBibleView = fn('bible', 'createBibleView');
   const createBibleSearch = fn('bible-search', 'createBibleSearch');
   const createVersionSelect = fn('bible-library', 'createVersionSelect');
   let notice = null;
@@ -456,7 +482,6 @@ async function start() {
   }
   if (!views.media) disableRegion('media');
 
-  const createEventsView = fn('events', 'createEventsView');
   if (createEventsView) {
     try {
       views.events = createEventsView({
@@ -530,6 +555,7 @@ async function start() {
       search.setAttribute('aria-label', place.label);
       search.classList.remove('invalid');
       search.value = searchText[tab];
+      search.disabled = !views[tab]; // no view to search in yet
     }
     if (tab === 'songs') views.songs?.focus();
     else if (tab === 'bible') views.bible?.activate();
@@ -542,15 +568,17 @@ async function start() {
   // The theme editor is the largest module: loaded on the first visit only.
   let themeLoad = null;
   function openThemes() {
-    themeLoad ??= import('./theme-view.js').then((module) => {
+    themeLoad ??= importOptional('theme-view').then((module) => {
+      if (!module) return null;
       views.themes = module.createThemeView({ ...shell, store });
       return views.themes;
     });
     themeLoad.then((view) => {
-      if (store.get().tab === 'themes') view.activate();
+      if (!view) disableRegion('themes');
+      else if (store.get().tab === 'themes') view.activate();
     }, (error) => {
       disableRegion('themes');
-      reportError(`module js/theme-view could not be loaded: ${error?.message ?? error}`, 'main');
+      reportError(error, 'theme editor');
     });
   }
 

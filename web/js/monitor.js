@@ -46,7 +46,8 @@ export function createMonitor(box, { playsVideoItems = () => false, onVideo = nu
       stage.render(state);
     },
     control: (cmd) => stage.control(cmd),
-    visible: () => box.offsetParent !== null && box.clientWidth > 0,
+    // Displayed: in the document, not under display: none, and with a width.
+    visible: () => box.isConnected && box.getClientRects().length > 0 && box.clientWidth > 0,
     setAspect(a) {
       const next = Number(a);
       if (!Number.isFinite(next) || next <= 0) return;

@@ -8,6 +8,7 @@ import { createListbox } from './components/listbox.js';
 import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTransposeControl } from './components/transpose-control.js';
+import { reportError } from './error-log.js';
 import { on } from './shortcuts.js';
 import { fromSongSlide, renderSlideRow, slidesHaveChords } from './slide-view.js';
 import { songOptions } from './transpose.js';
@@ -18,18 +19,9 @@ const LIVE_MARK = 'is-live';
 const byId = (id) => document.getElementById(id);
 const errorText = (error) => (error instanceof Error ? error.message : String(error ?? 'Unknown error'));
 
+// Failures of requests that have no place of their own to show them go to the log.
 function reportFailure(what, error) {
-  // Failures nobody asked to see go to the page-error log through the console.
-  console.error(`${what}: ${errorText(error)}`);
-}
-
-// The slide rows' style sheet, for pages that do not link it themselves.
-function ensureStyles() {
-  if (document.querySelector('link[href$="css/songs.css"]')) return;
-  const link = document.createElement('link');
-  link.rel = 'stylesheet';
-  link.href = 'css/songs.css';
-  document.head.append(link);
+  reportError(`${what}: ${errorText(error)}`, 'songs');
 }
 
 function titleNode(song) {
@@ -54,7 +46,6 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
   let chooser = openEventChooser;
   let editor = openSongEditor;
   let eventsView = null;
-  ensureStyles();
 
   const searchBox = byId('search');
   const countEl = byId('songs-count');
@@ -209,26 +200,9 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
     }
   }
 
-  // Same song again (new key change or line limit), keeping the place in it.
-  async function reloadSong(id = currentSong()?.id) {
-    if (id == null) return;
-    const seq = ++loadSeq;
-    pendingId = id;
-    const selected = slideList.selectedIndex;
-    try {
-      const song = await getSong(id, songOptions(store, id));
-      if (seq !== loadSeq) return;
-      pendingId = null;
-      store.set({ song });
-      titleEl?.replaceChildren(titleNode(song));
-      showSlides(song);
-      slideList.select(Math.max(0, selected), { notify: false });
-      refreshLiveMarks();
-    } catch (error) {
-      if (seq !== loadSeq) return;
-      pendingId = null;
-      clearSong(`Could not load the song: ${errorText(error)}`);
-    }
+  // The loaded song again, after its key change or the line limit changed.
+  function reloadSong(id = currentSong()?.id) {
+    return id == null ? Promise.resolve() : loadSong(id);
   }
 
   function redrawSlides() {
@@ -322,7 +296,7 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
     try {
       stored = await getSong(id);
     } catch (error) {
-      reportFailure('Open song', error);
+      announce(`Could not open the song: ${errorText(error)}`);
       return;
     }
     editor({

@@ -273,13 +273,12 @@ TEST_F(SongCommandsTest, DatabaseFailures) {
 TEST_F(SongCommandsTest, PoisonedLockIsLoggedAndAnswered) {
   dbs_.songs_db.mark_poisoned();
   int errors = error_lines();
-  for (const char* name : {"song_languages", "delete_song", "get_song"}) {
-    auto r = call(name, {{"id", 1}});
+  const Json song = {{"title", "T"}, {"lang", "en"}, {"body", "x"}};
+  for (const char* name : {"search_songs", "song_languages", "create_song", "update_song", "delete_song", "get_song"}) {
+    auto r = call(name, {{"id", 1}, {"query", "x"}, {"song", song}});
     EXPECT_EQ(r.error(), "poisoned lock: another task failed inside") << name;
   }
-  EXPECT_EQ(call("create_song", {{"song", {{"title", "T"}, {"lang", "en"}, {"body", "x"}}}}).error(),
-            "poisoned lock: another task failed inside");
-  EXPECT_EQ(error_lines(), errors + 4);
+  EXPECT_EQ(error_lines(), errors + 6);
   // preview_slides and compose_body take no lock.
   EXPECT_TRUE(call("preview_slides", {{"body", "x"}}));
 }

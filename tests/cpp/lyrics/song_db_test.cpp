@@ -117,6 +117,7 @@ TEST_F(SongDb, CurrentVersionIsLeftAlone) {
   EXPECT_EQ(query_int(*db, "SELECT count(*) FROM sqlite_master WHERE name='songs_fts'"), 0);
   EXPECT_EQ(query_text(*db, "SELECT lang FROM songs"), "EN_us");
   EXPECT_EQ(query_int(*db, "SELECT count(*) FROM sqlite_master WHERE name='book_numbers_song'"), 1);
+  EXPECT_EQ(query_int(*db, "PRAGMA foreign_keys"), 0);  // not switched for a current library
 }
 
 TEST_F(SongDb, VersionZeroBringsTextToNfcWritingOnlyChangedRows) {
@@ -131,6 +132,7 @@ TEST_F(SongDb, VersionZeroBringsTextToNfcWritingOnlyChangedRows) {
   EXPECT_EQ(query_text(*db, "SELECT title FROM songs WHERE id=1"), "Caf\u00e9");
   EXPECT_EQ(query_text(*db, "SELECT body FROM songs WHERE id=1"), "\u00e1");
   EXPECT_EQ(query_int(*db, "SELECT count(*) FROM written"), 1);
+  EXPECT_EQ(query_int(*db, "PRAGMA foreign_keys"), 1);  // switched on again after the migration
   EXPECT_EQ(query_int(*db, "SELECT id FROM written"), 1);
   EXPECT_EQ(find(*db, "cafe\u0301"), std::vector<std::int64_t>{1});
 }

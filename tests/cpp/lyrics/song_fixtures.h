@@ -38,7 +38,9 @@ inline void write_old_library(const std::filesystem::path& path, int version, co
           : "CREATE TABLE songs (id INTEGER PRIMARY KEY, title TEXT, lang TEXT, body TEXT, author TEXT, "
             "video_url TEXT, notes TEXT, key TEXT, updated_at TEXT);";
   ASSERT_TRUE(db.exec(table));
-  if (with_search_text) ASSERT_TRUE(db.exec("ALTER TABLE songs ADD COLUMN search_text TEXT"));
+  if (with_search_text) {
+    ASSERT_TRUE(db.exec("ALTER TABLE songs ADD COLUMN search_text TEXT"));
+  }
   ASSERT_TRUE(db.exec("CREATE TABLE book_numbers (song_id INTEGER, book TEXT, number INTEGER);"));
   for (const auto& s : songs) {
     auto st = db.prepare("INSERT INTO songs (id, title, lang, body, key, video_url, updated_at) "
@@ -46,7 +48,9 @@ inline void write_old_library(const std::filesystem::path& path, int version, co
     st.bind_all(s.id, s.title, s.lang, s.body, s.key);
     ASSERT_TRUE(st.run());
   }
-  if (!extra_sql.empty()) ASSERT_TRUE(db.exec(extra_sql)) << extra_sql;
+  if (!extra_sql.empty()) {
+    ASSERT_TRUE(db.exec(extra_sql)) << extra_sql;
+  }
   ASSERT_TRUE(db.set_user_version(version));
 }
 
@@ -69,15 +73,23 @@ inline std::string read_file(const std::filesystem::path& p) {
   return ss.str();
 }
 
-// One process-wide log folder, so tests can count the ERROR lines a call writes.
+// One process-wide log folder, so tests can count the ERROR lines a call writes;
+// removed when the test program ends.
 inline const std::filesystem::path& test_log_folder() {
-  static const std::filesystem::path folder = [] {
-    auto f = std::filesystem::temp_directory_path() / ("vl-songs-log-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(f);
-    set_log_folder(f);
-    return f;
-  }();
-  return folder;
+  struct Folder {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("vl-songs-log-" + std::to_string(::getpid()));
+    Folder() {
+      std::filesystem::create_directories(path);
+      set_log_folder(path);
+    }
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+    }
+  };
+  static const Folder folder;
+  return folder.path;
 }
 
 inline int error_lines() {

@@ -1,16 +1,22 @@
 // Loads the modules of the other subsystems that the shell wires together. Each
 // is optional: one that is missing or fails to load leaves its part of the
-// window empty instead of stopping the whole page, and the failure is logged.
+// window empty instead of stopping the whole page, and a real fault is logged.
 import { reportError } from '../error-log.js';
 
+// The module js/{name}.js, or null when it is not there or cannot be loaded.
+export async function importOptional(name) {
+  try {
+    return await import(`../${name}.js`);
+  } catch (error) {
+    // A file that is not there is answered with the page itself (text/html): that
+    // view simply has not been built. Anything else is a real fault.
+    const message = String(error?.message ?? error);
+    if (!/MIME type/i.test(message)) reportError(`module js/${name} could not be loaded: ${message}`, 'main');
+    return null;
+  }
+}
+
 export async function loadModules(names) {
-  const entries = await Promise.all(names.map(async (name) => {
-    try {
-      return [name, await import(`../${name}.js`)];
-    } catch (error) {
-      reportError(`module js/${name} could not be loaded: ${error?.message ?? error}`, 'main');
-      return [name, null];
-    }
-  }));
-  return Object.fromEntries(entries);
+  const modules = await Promise.all(names.map(importOptional));
+  return Object.fromEntries(names.map((name, i) => [name, modules[i]]));
 }

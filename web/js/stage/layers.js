@@ -324,8 +324,6 @@ export function createLayerPainter(host) {
   return {
     draw,
     scheduleLive,
-    cancel,
     animatedLayers: () => animated.slice(),
-    fitted,
   };
 }

@@ -36,6 +36,11 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
   let lastLayerKey = null;
 
   const size = () => ({ W: stageEl.clientWidth, H: stageEl.clientHeight });
+  // What the layers were drawn for: the same state sent again keeps them and their fitted sizes.
+  const layerKey = (columns) => {
+    const { W, H } = size();
+    return JSON.stringify([theme, columns, info, languageStylesKey(), W, H]);
+  };
   const isVisible = (state) => !state.black && Boolean(state.widget || state.columns?.length);
 
   function drawWidget(state) {
@@ -82,9 +87,9 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
     }
     area.hidden = true;
     const columns = visible ? state.columns : null;
-    const layerKey = JSON.stringify([theme, columns, info, languageStylesKey(), W, H]);
-    if (layerKey !== lastLayerKey) {
-      lastLayerKey = layerKey;
+    const key = layerKey(columns);
+    if (key !== lastLayerKey) {
+      lastLayerKey = key;
       layers.draw(theme, columns, info);
     }
     layers.scheduleLive(state.black);
@@ -107,7 +112,7 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
       return;
     }
     const columns = visible ? current.columns : null;
-    lastLayerKey = JSON.stringify([theme, columns, info, languageStylesKey(), W, H]);
+    lastLayerKey = layerKey(columns);
     layers.draw(theme, columns, info);
     layers.scheduleLive(current.black);
   }

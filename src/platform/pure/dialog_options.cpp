@@ -1,0 +1,47 @@
+#include "platform/pure/dialog_options.h"
+
+namespace vl {
+
+std::string filter_pattern(const std::string& extension) {
+  std::string_view ext = extension;
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  if (ext == "*") return "*";
+  std::string p = "*.";
+  for (char c : ext) {
+    bool lower = c >= 'a' && c <= 'z', upper = c >= 'A' && c <= 'Z';
+    if (lower || upper) {
+      p += '[';
+      p += lower ? c : static_cast<char>(c - 'A' + 'a');
+      p += upper ? c : static_cast<char>(c - 'a' + 'A');
+      p += ']';
+    } else if (c == '*' || c == '?' || c == '[' || c == ']') {
+      p += '?';
+    } else {
+      p += c;
+    }
+  }
+  return p;
+}
+
+Result<DialogOptions> read_dialog_options(const Json& o) {
+  DialogOptions out;
+  if (o.is_null()) return out;
+  if (!o.is_object()) return fail("dialog options must be an object");
+  out.title = VL_TRY(optional_field<std::string>(o, "title")).value_or("");
+  out.default_path = VL_TRY(optional_field<std::string>(o, "defaultPath"));
+  out.multiple = VL_TRY(optional_field<bool>(o, "multiple")).value_or(false);
+  out.directory = VL_TRY(optional_field<bool>(o, "directory")).value_or(false);
+  auto filters = VL_TRY(optional_field<Json>(o, "filters"));
+  if (filters) {
+    if (!filters->is_array()) return fail("filters: expected a list");
+    for (const auto& f : *filters) {
+      DialogFilter filter;
+      filter.name = VL_TRY(required_field<std::string>(f, "name"));
+      filter.extensions = VL_TRY(required_field<std::vector<std::string>>(f, "extensions"));
+      out.filters.push_back(std::move(filter));
+    }
+  }
+  return out;
+}
+
+}  // namespace vl

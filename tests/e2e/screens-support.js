@@ -1,0 +1,67 @@
+// Helpers of the Screens tab tests: the cards and their drop-downs, seen and
+// used from the control window as the operator would.
+import { sleep, waitFor } from './output-support.js';
+
+export async function openScreensTab(app) {
+  await waitFor('the Screens tab', async () => {
+    await app.script("document.getElementById('tab-screens').click()");
+    return app.script("return document.getElementById('tab-screens').getAttribute('aria-selected') === 'true'");
+  });
+}
+
+/** The cards as text: title, hint, chips, and each row's label with its shown value. */
+export const cards = (app) => app.script(`
+  return [...document.querySelectorAll('#screens-body .screen-card')].map((card) => ({
+    key: card.dataset.key,
+    open: card.classList.contains('open'),
+    title: card.querySelector('.screen-card-title').textContent,
+    hint: card.querySelector('.screen-card-hint').textContent,
+    chips: [...card.querySelectorAll('.chip')].map((c) => c.textContent),
+    rows: Object.fromEntries([...card.querySelectorAll('.setting-row')].map((row) => [
+      row.querySelector('.setting-label').textContent,
+      row.querySelector('.select-text')?.textContent ?? null,
+    ])),
+  }));`);
+
+/** Opens the drop-down of a card's row and clicks the option, like a pointer would. */
+export async function choose(app, cardIndex, rowLabel, optionLabel) {
+  const opened = await app.script(`
+    const [cardIndex, rowLabel] = arguments;
+    const card = document.querySelectorAll('#screens-body .screen-card')[cardIndex];
+    const row = [...card.querySelectorAll('.setting-row')].find((r) => r.querySelector('.setting-label').textContent === rowLabel);
+    const btn = row?.querySelector('.select-btn');
+    if (!btn) return false;
+    btn.click();
+    return true;`, cardIndex, rowLabel);
+  if (!opened) throw new Error(`no row ${rowLabel} on card ${cardIndex}`);
+  const picked = await waitFor(`the option ${optionLabel}`, () => app.script(`
+    const row = [...document.querySelectorAll('.select-popup .row')].find((r) => r.textContent === arguments[0]);
+    if (!row) return false;
+    row.click();
+    return true;`, optionLabel), 3000, 50);
+  await sleep(50);
+  return picked;
+}
+
+/** Clicks a colour swatch of a card by its name ("Chroma green"). */
+export function clickSwatch(app, cardIndex, name) {
+  return app.script(`
+    const card = document.querySelectorAll('#screens-body .screen-card')[arguments[0]];
+    const swatch = [...card.querySelectorAll('.swatch')].find((s) => s.title === arguments[1]);
+    if (!swatch) return false;
+    swatch.click();
+    return true;`, cardIndex, name);
+}
+
+/** The toolbar and tab buttons the screen manager drives. */
+export const buttons = (app) => app.script(`return {
+  output: document.getElementById('btn-output').getAttribute('aria-pressed'),
+  start: document.getElementById('btn-screens-start').disabled,
+  stop: document.getElementById('btn-screens-stop').disabled,
+  status: document.getElementById('screens-status').hidden ? null : document.getElementById('screens-status').textContent,
+};`);
+
+/** Emits an event from the current page through its own bridge. */
+export const emitFromPage = (app, name, payload) => app.driver.executeAsyncScript(
+  `const [name, payload, done] = arguments;
+   window.vesperlumen.emit(name, payload).then(() => done(null), (e) => done(String(e)));`, name, payload);

@@ -1,0 +1,200 @@
+// The common controls in the real web engine: windowed list, grid, drop-down,
+// dialogs, splitter, colour control. Each test builds its control in the page.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { launch, stopAll } from './harness.js';
+
+let app;
+before(async () => {
+  app = await launch();
+});
+after(async () => {
+  if (app) await app.stop();
+  await stopAll();
+});
+
+const keys = (...sequence) => app.driver.actions().sendKeys(...sequence).perform();
+// Runs an async body in the page with the components module namespace `c`.
+function page(body, ...args) {
+  return app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    const args = Array.prototype.slice.call(arguments, 0, -1);
+    Promise.all(['listbox', 'grid', 'select', 'modal', 'form', 'color-control', 'splitter', 'tabs']
+      .map((n) => import('app://localhost/js/components/' + n + '.js')))
+      .then((mods) => Object.assign({}, ...mods))
+      .then(async (c) => { ${body} })
+      .then((v) => done({ ok: v === undefined ? null : v }), (e) => done({ err: String(e && e.stack || e) }));`, ...args)
+    .then((r) => {
+      if ('err' in r) throw new Error(r.err);
+      return r.ok;
+    });
+}
+const cleanup = () => page(`document.querySelectorAll('.test-host, .modal-backdrop, .select-popup').forEach((n) => n.remove());`);
+
+const HOST = `const host = document.createElement('div');
+  host.className = 'test-host';
+  host.style.cssText = 'position:fixed;left:20px;top:60px;width:320px;height:400px;display:flex;z-index:50;background:var(--panel)';
+  document.body.append(host);`;
+
+test('a windowed list of 10,000 rows keeps a few dozen rows; End shows the last one whole', async () => {
+  await page(`${HOST}
+    window.__events = [];
+    const list = c.createListbox({ label: 'Big', rowHeight: 30, renderRow: (row, item) => { row.textContent = item; },
+      onSelect: (item, i) => __events.push('select ' + i), onPick: (item, i) => __events.push('pick ' + i) });
+    list.el.style.flex = '1';
+    host.append(list.el);
+    list.setItems(Array.from({ length: 10000 }, (_, i) => 'Row ' + i));
+    list.focus();
+    window.__list = list;`);
+  assert.ok(await page('return __list.el.querySelectorAll(".row").length;') < 60);
+  await keys(Key.END);
+  const state = await page(`const l = __list;
+    const row = document.getElementById(l.el.getAttribute('aria-activedescendant'));
+    const r = row.getBoundingClientRect(), b = l.el.getBoundingClientRect();
+    return [l.selectedIndex, row.textContent, r.top >= b.top && r.bottom <= b.bottom + 0.5, l.el.querySelectorAll('.row').length];`);
+  assert.equal(state[0], 9999);
+  assert.equal(state[1], 'Row 9999');
+  assert.equal(state[2], true);
+  assert.ok(state[3] < 60);
+  // A click on the selected row is a pick again, but no new selection.
+  await page('__events.length = 0;');
+  const last = await app.driver.findElement({ css: '.test-host .row[aria-selected="true"]' });
+  await last.click();
+  assert.deepEqual(await page('return __events;'), ['pick 9999']);
+  await keys(Key.ARROW_UP);
+  assert.deepEqual(await page('return __events;'), ['pick 9999', 'select 9998', 'pick 9998']);
+  await cleanup();
+});
+
+test('a dialog opened from a focused list gives the focus back; confirmation starts on Cancel and Escape answers no', async () => {
+  await page(`${HOST}
+    const list = c.createListbox({ label: 'Small', renderRow: (row, item) => { row.textContent = item; } });
+    list.el.id = 'test-list';
+    list.el.style.flex = '1';
+    host.append(list.el);
+    list.setItems(['a', 'b']);
+    list.focus();
+    window.__answer = c.confirmDialog({ openModal: c.openModal, title: 'Delete song', build: (body) => body.append(c.el('p', null, 'Sure?')), confirmLabel: 'Delete' });`);
+  assert.equal(await page('return document.activeElement.textContent;'), 'Cancel');
+  assert.equal(await page('return document.querySelector(".modal .btn.danger").textContent;'), 'Delete');
+  await keys(Key.ESCAPE);
+  assert.equal(await page('return await __answer;'), false);
+  assert.equal(await page('return document.activeElement.id;'), 'test-list');
+
+  await page(`window.__answer = c.confirmDialog({ openModal: c.openModal, title: 'Delete song', build: () => {}, confirmLabel: 'Delete' });`);
+  await app.driver.findElement({ css: '.modal .btn.danger' }).click();
+  assert.equal(await page('return await __answer;'), true);
+  await cleanup();
+});
+
+test('a multi drop-down keeps between one and max chosen; near the bottom it opens upwards', async () => {
+  await page(`${HOST}
+    host.style.top = 'auto'; host.style.bottom = '10px'; host.style.height = '40px';
+    window.__changes = [];
+    const s = c.createSelect({ label: 'Versions', multi: true, max: 3, onChange: (v) => __changes.push(v) });
+    s.setOptions(['A', 'B', 'C', 'D', 'E'].map((x) => ({ value: x, label: 'Version ' + x, short: x, sub: 'Long name ' + x })));
+    s.setValue(['A', 'B', 'C']);
+    s.el.id = 'test-select';
+    host.append(s.el);
+    window.__sel = s;`);
+  await app.driver.findElement({ id: 'test-select' }).click();
+  const placed = await page(`const p = document.querySelector('.select-popup').getBoundingClientRect();
+    const b = document.getElementById('test-select').getBoundingClientRect();
+    return [p.bottom <= b.top, p.top >= 8, document.querySelectorAll('.select-popup .row.disabled').length];`);
+  assert.deepEqual(placed, [true, true, 2]);
+  // Rows are drawn again after each choice: find them each time.
+  const clickRow = async (i) => (await app.driver.findElements({ css: '.select-popup .row' }))[i].click();
+  await clickRow(3); // D: refused, three are chosen
+  await clickRow(0); // A off
+  await clickRow(3); // D on
+  assert.deepEqual(await page('return [__sel.value, __changes, document.getElementById("test-select").textContent];'),
+    [['B', 'C', 'D'], [['B', 'C'], ['B', 'C', 'D']], 'B + C + D']);
+  await keys(Key.ESCAPE);
+  await page(`__sel.setValue(['B']); __changes.length = 0;`);
+  await app.driver.findElement({ id: 'test-select' }).click();
+  await clickRow(1); // the only chosen one stays
+  assert.deepEqual(await page('return [__sel.value, __changes.length];'), [['B'], 0]);
+  await keys(Key.ESCAPE);
+  await cleanup();
+});
+
+test('a splitter stops at its maximum and saves the size', async () => {
+  const result = await page(`${HOST}
+    host.style.width = '900px';
+    const left = document.createElement('div');
+    left.style.cssText = 'width: var(--test-w, 300px); flex: none';
+    const bar = document.createElement('div');
+    bar.className = 'splitter';
+    bar.style.width = '1px';
+    host.append(left, bar);
+    c.initSplitter(bar, { container: host, variable: '--test-w', min: 220, max: 600, storageKey: 'test-w' });
+    bar.id = 'test-bar';
+    return null;`);
+  assert.equal(result, null);
+  const bar = await app.driver.findElement({ id: 'test-bar' });
+  await app.driver.actions().move({ origin: bar }).press().move({ origin: bar, x: 500, y: 0 }).release().perform();
+  assert.deepEqual(await page(`return [document.querySelector('.test-host').style.getPropertyValue('--test-w'), localStorage.getItem('test-w')];`),
+    ['600px', '600']);
+  await page(`localStorage.removeItem('test-w');`);
+  await cleanup();
+});
+
+test('a colour typed in capitals is stored in lower case and presses its swatch; a grid moves by card and row', async () => {
+  await page(`${HOST}
+    window.__colour = '#ffffff';
+    const cc = c.colorControl(c.FG_PRESETS, 'Text colour', () => __colour, (v) => { __colour = v; });
+    host.append(cc.el);
+    window.__cc = cc;`);
+  const hex = await app.driver.findElement({ css: '.test-host .input.hex' });
+  await hex.clear();
+  await hex.sendKeys('#FFE066');
+  assert.deepEqual(await page(`return [__colour, document.querySelector('.test-host .swatch[aria-pressed="true"]').title];`),
+    ['#ffe066', 'Yellow']);
+  await hex.sendKeys(Key.BACK_SPACE);
+  assert.deepEqual(await page(`return [__colour, document.querySelector('.test-host .input.hex').classList.contains('invalid')];`),
+    ['#ffe066', true]);
+  await cleanup();
+
+  await page(`${HOST}
+    window.__picked = [];
+    const grid = c.createGrid({ label: 'Cards', getLabel: (x) => x,
+      renderCell: (cell, item) => { cell.textContent = item; cell.style.height = '60px'; },
+      onSelect: (item) => __picked.push(item) });
+    grid.el.style.flex = '1';
+    host.append(grid.el);
+    grid.setItems(['Alpha', 'Beta', 'Gamma', 'Delta', 'Echo', 'Foxtrot', 'Golf']);
+    grid.focus();
+    window.__grid = grid;
+    const cells = grid.el.querySelectorAll('.cell');
+    return [...cells].filter((c) => c.offsetTop === cells[0].offsetTop).length;`);
+  const columns = await page('return [...__grid.el.querySelectorAll(".cell")].filter((c, i, all) => c.offsetTop === all[0].offsetTop).length;');
+  assert.ok(columns >= 2, `cards side by side (${columns})`);
+  await keys(Key.ARROW_RIGHT, Key.ARROW_RIGHT, Key.ARROW_DOWN);
+  assert.equal(await page('return __grid.selectedIndex;'), Math.min(1 + columns, 6));
+  await keys(Key.HOME, 'g');
+  assert.equal(await page('return __grid.selectedItem;'), 'Gamma');
+  await keys(Key.END);
+  assert.equal(await page('return __grid.selectedItem;'), 'Golf');
+  await cleanup();
+});
+
+test('icons follow the text colour; Indic text gets the taller line height; hidden always hides', async () => {
+  const result = await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    import('app://localhost/js/icons.js').then(({ icon }) => {
+      const host = document.createElement('div');
+      host.className = 'test-host';
+      const play = icon('play', 18);
+      const none = icon('no-such-icon');
+      const ml = document.createElement('span'); ml.lang = 'ml'; ml.textContent = 'ദൈവം';
+      const en = document.createElement('span'); en.lang = 'en'; en.textContent = 'God';
+      const flex = document.createElement('div'); flex.className = 'live-status'; flex.hidden = true;
+      host.append(play, none, ml, en, flex);
+      document.body.append(host);
+      const out = [play.getAttribute('class'), play.getAttribute('width'), play.getAttribute('stroke'), play.childElementCount,
+        none.childElementCount, parseFloat(getComputedStyle(ml).lineHeight).toFixed(2),
+        parseFloat(getComputedStyle(en).lineHeight).toFixed(2), getComputedStyle(flex).display];
+      host.remove();
+      done(out);
+    });`);
+  assert.deepEqual(result, ['icon', '18', 'currentColor', 1, 0, '22.75', '18.20', 'none']);
+});
