@@ -215,14 +215,17 @@ export function createScreens(first, second) {
     return monitor ? screenKey(monitor) : null;
   }
 
-  function onReady(event) {
+  async function onReady(event) {
     const sender = event?.sender;
     if (!isOutputLabel(sender)) return;
     if (!open.has(sender)) {
+      if (keyOfLabel(sender) === null && monitors === null) await refresh();
       const key = keyOfLabel(sender);
-      if (key === null) return;
-      open.set(sender, key);
-      openChanged();
+      if (!open.has(sender)) {
+        if (key === null) return;
+        open.set(sender, key);
+        openChanged();
+      }
     }
     pushTo(sender);
   }
@@ -231,14 +234,13 @@ export function createScreens(first, second) {
     // Only the back end reports closed windows; a page's emit carries its label.
     if (event?.sender) return;
     const label = event?.payload;
-    if (typeof label !== 'string' || !open.has(label)) return;
-    open.delete(label);
+    if (!isOutputLabel(label)) return;
     report(label, { gone: true });
-    openChanged();
+    if (open.delete(label)) openChanged();
   }
 
   function onVideoState(event) {
-    if (!isOutputLabel(event?.sender) || !open.has(event.sender)) return;
+    if (!isOutputLabel(event?.sender)) return;
     const video = videoReportOf(event.sender, event.payload);
     if (video) report(video.label, video.state);
   }
