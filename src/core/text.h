@@ -5,6 +5,24 @@
 
 namespace vl::text {
 
+// The characters of the Unicode White_Space property.
+constexpr bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+// Decodes the code point at byte i and advances i past it; invalid bytes give U+FFFD.
+char32_t next_char(std::string_view s, std::size_t& i);
+// UTF-8 to code points and back.
+std::u32string to_chars(std::string_view s);
+std::string chars_to_string(std::u32string_view chars);
+
+// Trimming of Unicode white space without copying (the result views into s).
+std::string_view trim_view(std::string_view s);
+std::string_view trim_start_view(std::string_view s);
+std::string_view trim_end_view(std::string_view s);
+
 // Unicode NFC; invalid UTF-8 is replaced with U+FFFD first.
 std::string nfc(std::string_view s);
 // Removes leading and trailing characters with the Unicode White_Space property.
