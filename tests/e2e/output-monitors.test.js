@@ -2,103 +2,24 @@
 // which GTK lists as monitors. Skipped where Xorg or its dummy driver is missing.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { launch, stopAll } from './harness.js';
-import { labelsOpen, sleep, switchToLabel, waitFor } from './output-support.js';
+import { labelsOpen, switchToLabel, waitFor } from './output-support.js';
+import { startDummyMonitors } from './dummy-monitors.js';
 
-const DRIVER = '/usr/lib/xorg/modules/drivers/dummy_drv.so';
-const available = fs.existsSync('/usr/lib/xorg/Xorg') && fs.existsSync(DRIVER);
-
-const CONFIG = `
-Section "ServerFlags"
-  Option "AutoAddDevices" "false"
-  Option "AutoEnableDevices" "false"
-EndSection
-Section "Device"
-  Identifier "dummy"
-  Driver "dummy"
-  VideoRam 256000
-EndSection
-Section "Monitor"
-  Identifier "m0"
-  HorizSync 5.0-1000.0
-  VertRefresh 5.0-200.0
-EndSection
-Section "Screen"
-  Identifier "s0"
-  Device "dummy"
-  Monitor "m0"
-  DefaultDepth 24
-  SubSection "Display"
-    Depth 24
-    Modes "1920x1080"
-    Virtual 3200 1080
-  EndSubSection
-EndSection
-`;
-
-let xorg = null;
-let notReady = available ? null : 'no Xorg dummy driver';
-let wm = null;
-let tmp = null;
-let savedDisplay = null;
-
-function freeDisplay() {
-  for (let n = 150; n < 400; n++) {
-    if (!fs.existsSync(`/tmp/.X11-unix/X${n}`) && !fs.existsSync(`/tmp/.X${n}-lock`)) return n;
-  }
-  throw new Error('no free X display number');
-}
-
-// Xorg may not start here (no permission to run it, for example): the test is then skipped.
-async function startXorg() {
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'vl-e2e-xorg-'));
-  const conf = path.join(tmp, 'xorg.conf');
-  fs.writeFileSync(conf, CONFIG);
-  const n = freeDisplay();
-  const name = `:${n}`;
-  xorg = spawn('Xorg', [name, '-config', conf, '-noreset', '-nolisten', 'tcp', '-logfile', path.join(tmp, 'xorg.log')],
-    { stdio: 'ignore', detached: true });
-  xorg.on('error', () => {});  // reported by the wait below
-  await waitFor('Xorg', () => fs.existsSync(`/tmp/.X11-unix/X${n}`), 15000);
-  const x = (args) => execFileSync('xrandr', args, { env: { ...process.env, DISPLAY: name } }).toString();
-  // A second screen of another size to the right of the first.
-  x(['--addmode', 'DUMMY1', '1280x720']);
-  x(['--output', 'DUMMY1', '--mode', '1280x720', '--pos', '1920x0']);
-  await waitFor('the second monitor', () => x(['--listmonitors']).startsWith('Monitors: 2'), 10000);
-  wm = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', detached: true, env: { ...process.env, DISPLAY: name } });
-  await sleep(1000);
-  savedDisplay = process.env.DISPLAY;
-  process.env.DISPLAY = name;
-  delete process.env.VL_E2E_XVFB;
-}
+let display = null;
 
 before(async () => {
-  if (notReady) return;
-  try {
-    await startXorg();
-  } catch (e) {
-    notReady = `Xorg with the dummy driver did not start: ${e.message}`;
-  }
+  display = await startDummyMonitors({ second: '1280x720' });
 });
 
 after(async () => {
   await stopAll();
-  for (const child of [wm, xorg]) {
-    if (!child) continue;
-    try { process.kill(-child.pid, 'SIGTERM'); } catch { /* gone */ }
-  }
-  if (savedDisplay === undefined) delete process.env.DISPLAY;
-  else if (savedDisplay !== null) process.env.DISPLAY = savedDisplay;
-  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+  display?.stop?.();
 });
 
 test('two monitors: listed in order, each output window full screen on its own, overlays on both', async (t) => {
-  if (notReady) {
-    t.skip(notReady);
+  if (display?.skip) {
+    t.skip(display.skip);
     return;
   }
   const app = await launch();

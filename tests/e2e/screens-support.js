@@ -23,17 +23,18 @@ export const cards = (app) => app.script(`
     ])),
   }));`);
 
-/** Opens the drop-down of a card's row and clicks the option, like a pointer would. */
-export async function choose(app, cardIndex, rowLabel, optionLabel) {
+/** Opens the drop-down of a row inside `scope` (a CSS selector) and clicks the option, like a pointer would. */
+export async function chooseIn(app, scope, rowLabel, optionLabel) {
   const opened = await app.script(`
-    const [cardIndex, rowLabel] = arguments;
-    const card = document.querySelectorAll('#screens-body .screen-card')[cardIndex];
-    const row = [...card.querySelectorAll('.setting-row')].find((r) => r.querySelector('.setting-label').textContent === rowLabel);
+    const [scope, rowLabel] = arguments;
+    const box = document.querySelector(scope);
+    const row = [...(box?.querySelectorAll('.setting-row') ?? [])]
+      .find((r) => r.querySelector('.setting-label').textContent === rowLabel);
     const btn = row?.querySelector('.select-btn');
     if (!btn) return false;
     btn.click();
-    return true;`, cardIndex, rowLabel);
-  if (!opened) throw new Error(`no row ${rowLabel} on card ${cardIndex}`);
+    return true;`, scope, rowLabel);
+  if (!opened) throw new Error(`no row ${rowLabel} in ${scope}`);
   const picked = await waitFor(`the option ${optionLabel}`, () => app.script(`
     const row = [...document.querySelectorAll('.select-popup .row')].find((r) => r.textContent === arguments[0]);
     if (!row) return false;
@@ -42,6 +43,10 @@ export async function choose(app, cardIndex, rowLabel, optionLabel) {
   await sleep(50);
   return picked;
 }
+
+/** The same on the screen card at this position (0 is the first). */
+export const choose = (app, cardIndex, rowLabel, optionLabel) =>
+  chooseIn(app, `#screens-body > .screen-card:nth-of-type(${cardIndex + 1})`, rowLabel, optionLabel);
 
 /** Clicks a colour swatch of a card by its name ("Chroma green"). */
 export function clickSwatch(app, cardIndex, name) {

@@ -97,14 +97,26 @@ test('the Output button opens the marked stream window with its settings, and cl
     await sleep(400);
     assert.equal((await buttons(app)).output, 'true');
 
-    // Escape in the stream window ends the presentation; the control window follows.
+    // Delivered events name their sender as the bridge knows it, whatever the payload says;
+    // the back end's own carry none.
+    await app.driver.executeAsyncScript(`const done = arguments[0];
+      window.__got = [];
+      Promise.all(['output:video-state', 'screen:closed'].map((name) => window.vesperlumen.listen(name,
+        (e) => window.__got.push({ name, sender: e.sender, payload: e.payload })))).then(() => done(null));`);
     await app.driver.switchTo().window(stream);
+    assert.equal(await emitFromPage(app, 'output:video-state', { label: 'main', playing: false }), null);
+
+    // Escape in the stream window ends the presentation; the control window follows.
     await keys(app, Key.ESCAPE).catch(() => {}); // the window goes while the key is answered
     await app.driver.switchTo().window(main);
     await waitFor('the toolbar to show nothing open', async () => (await buttons(app)).output === 'false');
     assert.deepEqual(await labelsOpen(app), ['main']);
     assert.deepEqual(await buttons(app), { output: 'false', start: false, stop: true, status: null });
     assert.equal((await cards(app))[1].open, false);
+    assert.deepEqual(await app.script('return window.__got'), [
+      { name: 'output:video-state', sender: 'out-stream', payload: { label: 'main', playing: false } },
+      { name: 'screen:closed', sender: null, payload: 'out-stream' },
+    ]);
 
     // An "output:ready" from a window that is not an output window is no window to adopt,
     // whatever label its payload names.
@@ -116,7 +128,7 @@ test('the Output button opens the marked stream window with its settings, and cl
   }
 });
 
-test('Identify, then Start presenting with nothing marked marks and opens the only monitor; No closes it', async () => {
+test('Identify; Start presenting with nothing marked opens the only monitor, No closes it; a window opened elsewhere is taken on', async () => {
   const app = await launch();
   try {
     await openScreensTab(app);
@@ -132,6 +144,11 @@ test('Identify, then Start presenting with nothing marked marks and opens the on
     await choose(app, 0, 'Use this screen', 'No');
     await waitFor('the window closed', async () => !(await labelsOpen(app)).includes('out-0'));
     await waitFor('the toolbar', async () => (await buttons(app)).output === 'false');
+
+    // A window opened without the manager is taken on when it announces itself.
+    await app.call('open_stream_window');
+    await waitFor('the stream window taken on', async () => (await buttons(app)).output === 'true');
+    assert.equal((await cards(app))[1].open, true);
   } finally {
     await app.stop();
   }

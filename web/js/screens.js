@@ -48,10 +48,9 @@ export function createScreens(first, second) {
   const player = loadModules(['media-player']).then((mods) => {
     reportVideo = mods['media-player']?.reportVideo ?? null;
   });
-  const report = (label, state) => {
-    if (reportVideo) reportVideo(label, state);
-    else player.then(() => reportVideo?.(label, state));
-  };
+  // Through the promise even once loaded, so reports keep their order.
+  const report = (label, state) => player.then(() => reportVideo?.(label, state))
+    .catch((error) => reportError(error, 'screens'));
 
   const config = (key) => configFor(configs, key);
   const presenting = () => open.size > 0;
@@ -245,9 +244,9 @@ export function createScreens(first, second) {
     if (video) report(video.label, video.state);
   }
 
-  const listening = [
-    [EVENT_READY, onReady], [EVENT_SCREEN_CLOSED, onClosed], [EVENT_VIDEO_STATE, onVideoState],
-  ].map(([name, fn]) => api.listen(name, fn).catch((error) => reportError(error, 'screens')));
+  for (const [name, fn] of [[EVENT_READY, onReady], [EVENT_SCREEN_CLOSED, onClosed], [EVENT_VIDEO_STATE, onVideoState]]) {
+    api.listen(name, fn).catch((error) => reportError(error, 'screens'));
+  }
 
   byId('btn-screens-identify')?.addEventListener('click', () => {
     setStatus('');
@@ -273,7 +272,5 @@ export function createScreens(first, second) {
     sendVideo,
     start,
     stop,
-    // Resolves once the window events are being listened to.
-    ready: Promise.all(listening).then(() => undefined),
   };
 }

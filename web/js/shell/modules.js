@@ -11,8 +11,20 @@ export async function importOptional(name) {
     // A file that is not there is answered with the page itself (text/html): that
     // view simply has not been built. Anything else is a real fault.
     const message = String(error?.message ?? error);
-    if (!/MIME type/i.test(message)) reportError(`module js/${name} could not be loaded: ${message}`, 'main');
+    if (!/MIME type/i.test(message) && !(await servedAsPage(name))) {
+      reportError(`module js/${name} could not be loaded: ${message}`, 'main');
+    }
     return null;
+  }
+}
+
+// True when js/{name}.js is answered with the page, that is, it is not shipped.
+async function servedAsPage(name) {
+  try {
+    const response = await fetch(new URL(`../${name}.js`, import.meta.url));
+    return /text\/html/i.test(response.headers.get('content-type') ?? '');
+  } catch {
+    return false;
   }
 }
 
