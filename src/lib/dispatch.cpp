@@ -46,7 +46,9 @@ bool Dispatcher::dispatch(Invocation inv, Reply reply) {
     return true;
   }
   auto call = std::make_shared<CommandCall>(std::move(inv), &dbs_, &host_);
-  auto task = [fn, call, reply = std::move(reply)] { run_task(*fn, *call, reply); };
+  // The task keeps its own copy of the body: it may still be queued when the
+  // dispatcher goes away at exit.
+  auto task = [fn = *fn, call, reply = std::move(reply)] { run_task(fn, *call, reply); };
   if (pool == Pool::Blocking)
     executor_.spawn_blocking(std::move(task));
   else if (pool == Pool::Inline)
