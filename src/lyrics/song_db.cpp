@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/schema_pragmas.h"
 #include "core/text.h"
 #include "lyrics/db_read.h"
 #include "lyrics/fts_query.h"
@@ -88,10 +89,6 @@ Status ensure_library(const fs::path& db, const fs::path& seed) {
   }
   sync_folder(db.parent_path());
   return {};
-}
-
-Status set_foreign_keys(sqlite::Connection& db, bool on) {
-  return db.exec(on ? "PRAGMA foreign_keys=1" : "PRAGMA foreign_keys=0");
 }
 
 struct Row {

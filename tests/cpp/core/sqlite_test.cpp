@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/schema_pragmas.h"
 #include "core/sqlite.h"
 
 namespace vl::sqlite {
@@ -73,6 +74,16 @@ TEST_F(SqliteTest, DefensiveReadOnlyRefusesWritesAndViews) {
   EXPECT_FALSE(ro.exec("INSERT INTO t VALUES(2)"));
   EXPECT_FALSE(ro.query_int("SELECT x FROM v"));
   EXPECT_FALSE(Connection::open_defensive_readonly(dir_ / "nope.db"));
+}
+
+TEST_F(SqliteTest, SharedSchemaPragmas) {
+  auto db = Connection::open(dir_ / "c.db").value();
+  ASSERT_TRUE(set_foreign_keys(db, true));
+  EXPECT_EQ(db.query_int("PRAGMA foreign_keys").value(), 1);
+  ASSERT_TRUE(set_foreign_keys(db, false));
+  EXPECT_EQ(db.query_int("PRAGMA foreign_keys").value(), 0);
+  ASSERT_TRUE(set_events_schema_version(db));
+  EXPECT_EQ(db.user_version().value(), 11);
 }
 
 }  // namespace
