@@ -187,3 +187,28 @@ test('the live slide reaches the stream window and follows the keys', async () =
     await app.stop();
   }
 });
+
+test('typing quickly shows only the answer to the last text', async () => {
+  const app = await launch();
+  try {
+    await openSongsTab(app);
+    await waitFor('the whole library listed', async () => (await songTitles(app)).length === 7);
+    // Each keystroke searches again; answers to the shorter texts must not win.
+    await search(app, 'lanterns');
+    await waitFor('one hit', async () => {
+      const titles = await songTitles(app);
+      return titles.length === 1 && titles[0] === 'Lanterns on the Water';
+    });
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await songTitles(app), ['Lanterns on the Water']);
+    assert.equal(await app.script("return document.getElementById('songs-count').textContent"), '1');
+
+    await keys(app, Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE, Key.BACK_SPACE,
+      Key.BACK_SPACE, Key.BACK_SPACE, 'zzqx');
+    await waitFor('no hits', async () => (await songTitles(app)).length === 0);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await songTitles(app), []);
+  } finally {
+    await app.stop();
+  }
+});
