@@ -4,19 +4,10 @@
 //   2. fitting a 12-line slide (the search alone, cold and seeded with the last size).
 // Run: node bench/output-render.mjs [iterations]   (VL_BINARY names the program)
 import { ensureDisplay, launch, stopAll } from '../tests/e2e/harness.js';
+import { summary } from './stats.mjs';
 
 const iterations = Number(process.argv[2]) || 200;
 
-const quantile = (xs, q) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
-};
-const summary = (xs) => ({
-  n: xs.length,
-  median: +quantile(xs, 0.5).toFixed(2),
-  p95: +quantile(xs, 0.95).toFixed(2),
-  max: +Math.max(...xs).toFixed(2),
-});
 
 const WORDS = 'grace mercy glory light hope peace joy love faith morning river mountain'.split(' ');
 function slide(i, lines = 4) {

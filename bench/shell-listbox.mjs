@@ -3,19 +3,9 @@
 //   2. scroll to the end: from the End key to the frame that shows the last row.
 // Run: node bench/shell-listbox.mjs [iterations]   (VL_BINARY names the program)
 import { launch, stopAll } from '../tests/e2e/harness.js';
+import { summary } from './stats.mjs';
 
 const iterations = Number(process.argv[2]) || 30;
-
-const quantile = (xs, q) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor(q * s.length))];
-};
-const summary = (xs) => ({
-  n: xs.length,
-  median: +quantile(xs, 0.5).toFixed(2),
-  p95: +quantile(xs, 0.95).toFixed(2),
-  max: +Math.max(...xs).toFixed(2),
-});
 
 // Runs in the page: one list in a fixed box over the window, timed to just after the
 // paint of the next frame (a task queued from the animation frame runs after its paint).

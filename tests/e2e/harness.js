@@ -171,7 +171,9 @@ function removeTemp(dir) {
   tempDirs.delete(dir);
 }
 
-export async function launch(options = {}) {
+// What every run of the program needs: a display, its own data and runtime
+// folders, a log file for its output and the environment pointing at them.
+async function prepareRun(options) {
   if (!fs.existsSync(binary)) throw new Error(`${binary} does not exist: build the program first`);
   const displayName = await ensureDisplay();
   const ownDataHome = !options.dataHome;
@@ -181,10 +183,8 @@ export async function launch(options = {}) {
   const appDir = path.join(dataHome, 'vesperlumen');
   fs.mkdirSync(appDir, { recursive: true });
   if (options.prepare) await options.prepare(appDir);
-
   const logPath = path.join(runtimeDir, 'output.log');
   const logFd = fs.openSync(logPath, 'a');
-  const port = await freePort();
   const env = {
     ...process.env,
     DISPLAY: displayName,
@@ -193,12 +193,18 @@ export async function launch(options = {}) {
     NO_AT_BRIDGE: '1',
     ...(options.env || {}),
   };
+  return { ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env };
+}
+
+export async function launch(options = {}) {
+  const { ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env } = await prepareRun(options);
+  const port = await freePort();
   const driverProc = track(spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', logFd, logFd], env, detached: true }));
   fs.closeSync(logFd);
   const logText = () => { try { return fs.readFileSync(logPath, 'utf8'); } catch { return ''; } };
 
   const app = {
-    dataHome, appDir, port, driver: null, logText, display: displayName,
+    dataHome, appDir, port, driver: null, logText, display: env.DISPLAY,
     stopped: false,
     async stop() {
       if (app.stopped) return;
@@ -243,12 +249,12 @@ export async function launch(options = {}) {
       const dir = path.join(os.tmpdir(), 'vl-e2e-shots');
       fs.mkdirSync(dir, { recursive: true });
       const file = path.join(dir, `${String(++shotCount).padStart(2, '0')}-${name}.png`);
-      execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: displayName }, stdio: 'ignore', timeout: 15000 });
+      execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: env.DISPLAY }, stdio: 'ignore', timeout: 15000 });
       return file;
     },
     // xprop/xwininfo against the test display.
     x11(tool, args) {
-      return execFileSync(tool, args, { env: { ...process.env, DISPLAY: displayName }, timeout: 10000 }).toString();
+      return execFileSync(tool, args, { env: { ...process.env, DISPLAY: env.DISPLAY }, timeout: 10000 }).toString();
     },
   };
 
@@ -300,20 +306,11 @@ export async function launch(options = {}) {
 // what a WebDriver session does not survive, such as a crashed web process.
 // Resolves once the program's log folder exists; stop() ends it.
 export async function runProgram(options = {}) {
-  if (!fs.existsSync(binary)) throw new Error(`${binary} does not exist: build the program first`);
-  const displayName = await ensureDisplay();
-  const dataHome = options.dataHome || makeTemp('vl-e2e-data-');
-  const runtimeDir = makeTemp('vl-e2e-run-');
-  fs.chmodSync(runtimeDir, 0o700);
-  const appDir = path.join(dataHome, 'vesperlumen');
-  fs.mkdirSync(appDir, { recursive: true });
-  if (options.prepare) await options.prepare(appDir);
-  const logPath = path.join(runtimeDir, 'output.log');
-  const logFd = fs.openSync(logPath, 'a');
+  const { ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env } = await prepareRun(options);
   const child = track(spawn(binary, options.args || [], {
     stdio: ['ignore', logFd, logFd],
     detached: true,
-    env: { ...process.env, DISPLAY: displayName, XDG_DATA_HOME: dataHome, XDG_RUNTIME_DIR: runtimeDir, NO_AT_BRIDGE: '1', ...(options.env || {}) },
+    env,
   }));
   fs.closeSync(logFd);
   const run = {
@@ -325,7 +322,7 @@ export async function runProgram(options = {}) {
       await stopChild(child);
       for (const pid of pidsWithDataHome(dataHome)) { try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ } }
       removeTemp(runtimeDir);
-      if (!options.dataHome) removeTemp(dataHome);
+      if (ownDataHome) removeTemp(dataHome);
     },
   };
   await waitFor('the program to start', () => {
