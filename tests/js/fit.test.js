@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { bisect } from '../../web/js/stage/fit.js';
+import { bisect, estimateSize } from '../../web/js/stage/fit.js';
 
 // A text that fits up to `largest` pixels; counts the measurements taken.
 function fake(largest) {
@@ -44,4 +44,17 @@ test('a guess that overflows still finds the fit below it', () => {
   const p = fake(60);
   const size = bisect(p.apply, p.overflows, 1000, null, 16, 120);
   assert.ok(size <= 60 && size >= 58, String(size));
+});
+
+test('the first guess fills the height with unwrapped lines and a good one saves measurements', () => {
+  assert.equal(estimateSize(12, 864, 1.2), 60);
+  assert.equal(estimateSize(0, 864, 1.2), 0);
+  assert.equal(estimateSize(3, 0, 1.2), 0);
+  assert.equal(estimateSize(3, 864, NaN), 0);
+  // Twelve short lines that fit at 58 px: the estimate lands within two searches of it.
+  const guessed = fake(58);
+  bisect(guessed.apply, guessed.overflows, 864, null, 16, estimateSize(12, 864, 1.2));
+  const cold = fake(58);
+  bisect(cold.apply, cold.overflows, 864, null, 16, 0);
+  assert.ok(guessed.measured < cold.measured, `${guessed.measured} vs ${cold.measured}`);
 });

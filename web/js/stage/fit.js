@@ -52,6 +52,29 @@ function verticalPadding(el) {
 }
 
 /**
+ * A first guess for a layer never fitted before: the size at which its lines,
+ * unwrapped, would fill the available height. Wrapping only makes the real size
+ * smaller, so the search usually starts one or two steps from the answer.
+ */
+export function estimateSize(lineCount, available, lineHeightRatio) {
+  if (!(lineCount > 0) || !(available > 0) || !(lineHeightRatio > 0)) return 0;
+  return Math.floor(available / (lineCount * lineHeightRatio));
+}
+
+function lineHeightRatio(line) {
+  const cs = line.ownerDocument.defaultView.getComputedStyle(line);
+  const fontSize = parseFloat(cs.fontSize);
+  const lineHeight = parseFloat(cs.lineHeight);
+  return fontSize > 0 && lineHeight > 0 ? lineHeight / fontSize : 1.2;
+}
+
+function coldGuess(el, available) {
+  const lines = el.querySelectorAll('.line');
+  if (lines.length === 0) return 0;
+  return estimateSize(lines.length, available, lineHeightRatio(lines[0]));
+}
+
+/**
  * Sizes a text layer or group. `fitted` maps layer ids to the size that fitted
  * last time; it is only a hint for the next search.
  */
@@ -66,7 +89,8 @@ export function fitLayer(el, layer, stageHeight, fitted) {
   const overflows = () => overflowsBox(el);
   if (fixed && !overflows()) return cap;
   const available = el.clientHeight - verticalPadding(el);
-  const size = bisect(apply, overflows, available, cap, fixed ? 8 : 16, fitted.get(layer.id) ?? 0);
+  const hint = fitted.get(layer.id) ?? coldGuess(el, available);
+  const size = bisect(apply, overflows, available, cap, fixed ? 8 : 16, hint);
   fitted.set(layer.id, size);
   return size;
 }
