@@ -1,4 +1,4 @@
-// Dispatcher overhead and the set-up step on an empty profile.
+// Dispatcher overhead and the set-up step on an empty profile (seed copy included).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -61,6 +61,8 @@ void BM_SetupEmptyProfile(benchmark::State& state) {
     state.PauseTiming();
     auto dir = root / std::to_string(n++);
     vl::SetupPaths paths{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
+    fs::create_directories(paths.data);
+    fs::copy_file(VL_SEED_SONGS_DB, paths.data / "songs.db");
     state.ResumeTiming();
     auto dbs = vl::setup(paths);
     if (!dbs) state.SkipWithError(dbs.error().c_str());
