@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <future>
 
-#include "lib/all_commands.h"
+#include "lib/frame_commands.h"
 #include "lib/dispatch.h"
 #include "lib/setup.h"
 
@@ -26,7 +26,7 @@ struct Frame {
   vl::Executor executor{4, 2};
   vl::Dispatcher dispatcher{[] {
                               vl::CommandRegistry r;
-                              vl::register_all_commands(r);
+                              vl::register_frame_commands(r);
                               return r;
                             }(),
                             dbs, host, executor};
@@ -65,7 +65,7 @@ void BM_SetupEmptyProfile(benchmark::State& state) {
     fs::copy_file(VL_SEED_SONGS_DB, paths.data / "songs.db");
     state.ResumeTiming();
     auto dbs = vl::setup(paths);
-    if (!dbs) state.SkipWithError(dbs.error().c_str());
+    if (!dbs) state.SkipWithError(dbs.error().message.c_str());
     benchmark::DoNotOptimize(dbs);
   }
   fs::remove_all(root);

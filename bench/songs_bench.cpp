@@ -87,7 +87,7 @@ struct Library {
     words = make_vocabulary();
     build(dir / "seed.db");
     auto conn = lyrics::open_songs_db(dir / "songs.db", dir / "seed.db");
-    if (!conn) throw std::runtime_error(conn.error());
+    if (!conn) throw std::runtime_error(conn.error().message);
     *dbs.songs_db.lock().value() = std::move(*conn);
     lyrics::register_song_commands(registry);
   }
@@ -119,10 +119,8 @@ struct Library {
   }
 
   Result<OJson> call(const std::string& name, Json args) {
-    Pool pool;
-    const CommandFn* fn = registry.find(name, &pool);
     CommandCall c(Invocation{name, "main", std::move(args), std::nullopt, {}}, &dbs, &host);
-    return (*fn)(c);
+    return run_command(registry.find(name)->body, c);
   }
 };
 
@@ -194,7 +192,7 @@ void search_command(benchmark::State& state) {
   std::size_t hits = 0;
   timed(state, [&](std::size_t i) {
     auto r = library().call("search_songs", {{"query", qs[i % qs.size()]}, {"lang", nullptr}});
-    if (!r) state.SkipWithError(r.error().c_str());
+    if (!r) state.SkipWithError(r.error().message.c_str());
     hits += r->size();
     benchmark::DoNotOptimize(r);
   });
@@ -221,7 +219,7 @@ void get_song_transposed(benchmark::State& state) {
   auto id = library().long_song;
   timed(state, [&](std::size_t) {
     auto r = library().call("get_song", {{"id", id}, {"transpose", 2}, {"maxLines", nullptr}});
-    if (!r) state.SkipWithError(r.error().c_str());
+    if (!r) state.SkipWithError(r.error().message.c_str());
     benchmark::DoNotOptimize(r);
   });
 }

@@ -1,18 +1,19 @@
 // A mutex that owns its value and remembers when a task failed while holding it.
 #pragma once
 #include <exception>
-#include <expected>
 #include <mutex>
 #include <shared_mutex>
 #include <atomic>
 #include <utility>
 
+#include "core/result.h"
+
 namespace vl {
 
 inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
 
-// Returned (still holding the lock) when the lock carries the failure mark.
-struct Poisoned {};
+// A task that finds the lock poisoned fails with this error, marked for the log.
+inline Error poisoned_lock_error() { return Error{kPoisonedLock, true}; }
 
 template <class T>
 class Guarded {
@@ -40,9 +41,9 @@ class Guarded {
   explicit Guarded(A&&... args) : value_(std::forward<A>(args)...) {}
 
   // Takes the lock; a poisoned lock is released again and reported.
-  std::expected<Guard, Poisoned> lock() {
+  Result<Guard> lock() {
     Guard g(*this);
-    if (poisoned_) return std::unexpected(Poisoned{});
+    if (poisoned_) return fail(poisoned_lock_error());
     return g;
   }
   bool poisoned() const { return poisoned_; }
@@ -85,14 +86,14 @@ class SharedGuarded {
   template <class... A>
   explicit SharedGuarded(A&&... args) : value_(std::forward<A>(args)...) {}
 
-  std::expected<ReadGuard, Poisoned> read() {
+  Result<ReadGuard> read() {
     ReadGuard g(*this);
-    if (poisoned_) return std::unexpected(Poisoned{});
+    if (poisoned_) return fail(poisoned_lock_error());
     return g;
   }
-  std::expected<WriteGuard, Poisoned> write() {
+  Result<WriteGuard> write() {
     WriteGuard g(*this);
-    if (poisoned_) return std::unexpected(Poisoned{});
+    if (poisoned_) return fail(poisoned_lock_error());
     return g;
   }
 

@@ -62,7 +62,7 @@ Result<std::optional<T>> optional_field(const Json& obj, std::string_view key) {
   auto it = obj.find(key);
   if (it == obj.end() || it->is_null()) return std::optional<T>();
   auto v = JsonReader<T>::read(*it);
-  if (!v) return fail(std::string(key) + ": " + v.error());
+  if (!v) return fail(std::string(key) + ": " + v.error().message);
   return std::optional<T>(std::move(*v));
 }
 

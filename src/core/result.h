@@ -1,17 +1,51 @@
-// Errors are values: the string is the message meant for the operator.
+// Errors are values. An error's message is meant for the operator; its log mark
+// says whether the log gets it too, which happens once, where the task ends.
 #pragma once
 #include <expected>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vl {
 
+struct Error {
+  std::string message;
+  // A failure of a library or of the system rather than the program's own
+  // message: written at "ERROR" where the task ends (see settle in lib/log.h).
+  bool log = false;
+
+  friend bool operator==(const Error& e, std::string_view text) { return e.message == text; }
+  friend std::ostream& operator<<(std::ostream& out, const Error& e) { return out << e.message; }
+};
+
+// A value or an Error; dropping one unread is a compile warning.
 template <class T>
-using Result = std::expected<T, std::string>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+  using Base = std::expected<T, Error>;
+
+ public:
+  using Base::Base;
+  Result() = default;
+  Result(Base b) : Base(std::move(b)) {}
+};
 using Status = Result<void>;
 
-inline std::unexpected<std::string> fail(std::string message) {
-  return std::unexpected<std::string>(std::move(message));
+// The program's own message: answered as it is, not logged.
+inline std::unexpected<Error> fail(std::string message) { return std::unexpected<Error>(Error{std::move(message)}); }
+// Passes an error on unchanged, log mark included.
+inline std::unexpected<Error> fail(Error error) { return std::unexpected<Error>(std::move(error)); }
+
+// Marks a failure of a library or of the system for the log:
+//   VL_TRY(logged(search_songs(db, query)))   or   return logged(fail(text));
+template <class T>
+Result<T> logged(Result<T> r) {
+  if (!r) r.error().log = true;
+  return r;
+}
+inline std::unexpected<Error> logged(std::unexpected<Error> e) {
+  e.error().log = true;
+  return e;
 }
 
 inline Status ok() { return {}; }

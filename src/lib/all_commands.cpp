@@ -2,12 +2,15 @@
 
 #include "lib/frame_commands.h"
 #include "lyrics/song_commands.h"
+#include "windows/screen_commands.h"
 
 namespace vl {
 
-void register_all_commands(CommandRegistry& registry) {
+// A new subsystem adds its one registration call here.
+void register_all_commands(CommandRegistry& registry, DesktopServices desktop) {
   register_frame_commands(registry);
   lyrics::register_song_commands(registry);
+  windows::register_screen_commands(registry, desktop.screens);
 }
 
 }  // namespace vl

@@ -1,10 +1,16 @@
+// The one list of every subsystem's command registration.
 #pragma once
 #include "lib/command.h"
+#include "windows/screen_backend.h"
 
 namespace vl {
 
-// Installs every command body that needs no desktop host of its own. The GTK
-// layer adds the window commands afterwards.
-void register_all_commands(CommandRegistry& registry);
+// What commands need of the desktop beyond Host; the GTK layer provides it and
+// it lives as long as the program.
+struct DesktopServices {
+  windows::ScreenBackend& screens;
+};
+
+void register_all_commands(CommandRegistry& registry, DesktopServices desktop);
 
 }  // namespace vl

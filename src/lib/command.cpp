@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "lib/log.h"
+
 namespace vl {
 
 const Json* CommandCall::find(const std::string& key) const {
@@ -14,63 +16,60 @@ std::string CommandCall::arg_error(const std::string& key, const std::string& re
   return "invalid args `" + key + "` for command `" + inv_.name + "`: " + reason;
 }
 
-const std::vector<CommandSpec>& command_table() {
-  static const std::vector<CommandSpec> table = {
-      {"get_app_version", Pool::Inline},     {"read_log", Pool::Worker},
-      {"log_frontend_error", Pool::Worker},  {"open_log_folder", Pool::Worker},
-      {"check_for_updates", Pool::Blocking}, {"open_download", Pool::Worker},
-      {"search_songs", Pool::Worker},        {"song_languages", Pool::Worker},
-      {"preview_slides", Pool::Worker},      {"compose_body", Pool::Worker},
-      {"create_song", Pool::Worker},         {"update_song", Pool::Worker},
-      {"delete_song", Pool::Worker},         {"get_song", Pool::Worker},
-      {"list_media", Pool::Worker},          {"import_media_paths", Pool::Blocking},
-      {"save_media_thumb", Pool::Worker},    {"rename_media", Pool::Worker},
-      {"media_usage", Pool::Worker},         {"delete_media", Pool::Worker},
-      {"touch_media", Pool::Worker},         {"list_themes", Pool::Worker},
-      {"create_theme", Pool::Worker},        {"update_theme", Pool::Worker},
-      {"delete_theme", Pool::Worker},        {"reset_themes", Pool::Worker},
-      {"export_theme", Pool::Blocking},      {"import_theme", Pool::Blocking},
-      {"set_event_theme", Pool::Worker},     {"set_item_theme", Pool::Worker},
-      {"list_system_fonts", Pool::Blocking}, {"list_monitors", Pool::Worker},
-      {"open_screen", Pool::Worker},         {"close_screen", Pool::Worker},
-      {"close_all_screens", Pool::Worker},   {"identify_screens", Pool::Worker},
-      {"open_stream_window", Pool::Worker},  {"bible_versions", Pool::Worker},
-      {"bible_books", Pool::Worker},         {"bible_chapter", Pool::Worker},
-      {"bible_passage", Pool::Worker},       {"parse_reference", Pool::Worker},
-      {"cross_refs", Pool::Worker},          {"search_bible", Pool::Blocking},
-      {"remote_bibles", Pool::Blocking},     {"download_bible", Pool::Blocking},
-      {"remove_bible", Pool::Worker},        {"list_events", Pool::Worker},
-      {"copy_event", Pool::Worker},          {"create_event", Pool::Worker},
-      {"update_event", Pool::Worker},        {"delete_event", Pool::Worker},
-      {"list_event_items", Pool::Worker},    {"export_run_sheet_text", Pool::Worker},
-      {"save_text_file", Pool::Worker},      {"add_event_item", Pool::Worker},
-      {"update_event_item", Pool::Worker},   {"remove_event_item", Pool::Worker},
-      {"move_event_item", Pool::Worker},     {"set_event_background", Pool::Worker},
-      {"set_item_background", Pool::Worker}, {"set_item_transition", Pool::Worker},
+const std::vector<std::string_view>& command_names() {
+  static const std::vector<std::string_view> names = {
+      "get_app_version",   "read_log",           "log_frontend_error",   "open_log_folder",
+      "check_for_updates", "open_download",      "search_songs",         "song_languages",
+      "preview_slides",    "compose_body",       "create_song",          "update_song",
+      "delete_song",       "get_song",           "list_media",           "import_media_paths",
+      "save_media_thumb",  "rename_media",       "media_usage",          "delete_media",
+      "touch_media",       "list_themes",        "create_theme",         "update_theme",
+      "delete_theme",      "reset_themes",       "export_theme",         "import_theme",
+      "set_event_theme",   "set_item_theme",     "list_system_fonts",    "list_monitors",
+      "open_screen",       "close_screen",       "close_all_screens",    "identify_screens",
+      "open_stream_window", "bible_versions",    "bible_books",          "bible_chapter",
+      "bible_passage",     "parse_reference",    "cross_refs",           "search_bible",
+      "remote_bibles",     "download_bible",     "remove_bible",         "list_events",
+      "copy_event",        "create_event",       "update_event",         "delete_event",
+      "list_event_items",  "export_run_sheet_text", "save_text_file",    "add_event_item",
+      "update_event_item", "remove_event_item",  "move_event_item",      "set_event_background",
+      "set_item_background", "set_item_transition",
   };
-  return table;
+  return names;
 }
 
 CommandRegistry::CommandRegistry() {
-  for (const auto& spec : command_table()) {
-    std::string name(spec.name);
-    entries_[name] = Entry{spec.pool, [name](CommandCall&) -> Result<OJson> {
-                             return fail("The command " + name + " is not available in this build.");
-                           }};
+  for (std::string_view name : command_names()) {
+    slots_[std::string(name)].entry = Entry{Pool::Worker, [name](CommandCall&) -> Result<OJson> {
+                                              return fail("The command " + std::string(name) +
+                                                          " is not available in this build.");
+                                            }};
   }
 }
 
-void CommandRegistry::set(std::string_view name, CommandFn fn) {
-  auto it = entries_.find(name);
-  if (it == entries_.end()) throw std::logic_error("unknown command " + std::string(name));
-  it->second.fn = std::move(fn);
+void CommandRegistry::add(Command command) {
+  auto it = slots_.find(command.name);
+  if (it == slots_.end()) throw std::logic_error("unknown command " + std::string(command.name));
+  if (it->second.added) throw std::logic_error("command " + std::string(command.name) + " added twice");
+  it->second = Slot{Entry{command.pool, std::move(command.body)}, true};
 }
 
-const CommandFn* CommandRegistry::find(std::string_view name, Pool* pool) const {
-  auto it = entries_.find(name);
-  if (it == entries_.end()) return nullptr;
-  if (pool) *pool = it->second.pool;
-  return &it->second.fn;
+const CommandRegistry::Entry* CommandRegistry::find(std::string_view name) const {
+  auto it = slots_.find(name);
+  return it == slots_.end() ? nullptr : &it->second.entry;
+}
+
+Result<OJson> run_command(const CommandFn& body, CommandCall& call) {
+  Result<OJson> r = fail("");
+  try {
+    r = body(call);
+  } catch (const std::exception& e) {
+    r = logged(fail("command " + call.name() + " failed: " + e.what()));
+  } catch (...) {
+    r = logged(fail("command " + call.name() + " failed"));
+  }
+  if (!r) return fail(settle(std::move(r).error()));
+  return r;
 }
 
 }  // namespace vl

@@ -45,7 +45,7 @@ class CommandCall {
       return fail(arg_error(key, "command " + inv_.name + " missing required key " + key));
     }
     auto r = JsonReader<T>::read(*v);
-    if (!r) return fail(arg_error(key, r.error()));
+    if (!r) return fail(arg_error(key, r.error().message));
     return std::move(*r);
   }
 
@@ -60,30 +60,49 @@ class CommandCall {
   Host* host_;
 };
 
-// A command body answers a JSON value (null for none) or one message.
+// A command body answers a JSON value (null for none) or an error.
 using CommandFn = std::function<Result<OJson>(CommandCall&)>;
 
+// Where a body runs: Inline answers at once on the calling thread (only for
+// bodies that never wait), Worker on the command pool, Blocking on the pool for
+// long file and network work.
 enum class Pool { Inline, Worker, Blocking };
 
-struct CommandSpec {
+// One command as its subsystem declares it: registry.add({"search_songs", Pool::Worker, search}).
+struct Command {
   std::string_view name;
   Pool pool;
+  CommandFn body;
 };
 
-// The 62 command names and where each body runs.
-const std::vector<CommandSpec>& command_table();
+// Every command name the page may call, in the order of the page's API.
+const std::vector<std::string_view>& command_names();
 
-// Name -> body. Every name of the table starts out answering that it is not
-// available in this build; each subsystem installs its real bodies.
+// Name -> pool and body. Every name of command_names() starts out answering that
+// it is not available in this build, until its subsystem adds it.
 class CommandRegistry {
  public:
+  struct Entry {
+    Pool pool;
+    CommandFn body;
+  };
+
   CommandRegistry();
-  void set(std::string_view name, CommandFn fn);  // throws std::logic_error for a name outside the table
-  const CommandFn* find(std::string_view name, Pool* pool) const;
+  // Throws std::logic_error for a name outside command_names() or one added twice.
+  void add(Command command);
+  const Entry* find(std::string_view name) const;
 
  private:
-  struct Entry { Pool pool; CommandFn fn; };
-  std::map<std::string, Entry, std::less<>> entries_;
+  struct Slot {
+    Entry entry;
+    bool added = false;
+  };
+  std::map<std::string, Slot, std::less<>> slots_;
 };
+
+// Runs a body where its task ends: an exception becomes the logged message
+// "command {name} failed: ...", and an error marked for the log is logged. The
+// error answered is the message alone.
+Result<OJson> run_command(const CommandFn& body, CommandCall& call);
 
 }  // namespace vl

@@ -1,6 +1,5 @@
 #include "lib/dispatch.h"
 
-#include <exception>
 #include <memory>
 
 #include "lib/log.h"
@@ -14,20 +13,14 @@ Dispatcher::Dispatcher(CommandRegistry registry, Dbs& dbs, Host& host, Executor&
 
 namespace {
 
-// Runs one body and answers exactly once, whatever the body does.
-void run_task(const CommandFn& fn, CommandCall& call, const Reply& reply) {
+// Answers exactly once, whatever the body does.
+void run_task(const CommandFn& body, CommandCall& call, const Reply& reply) {
   Result<std::string> answer = fail("");
-  try {
-    auto r = fn(call);
-    if (r)
-      answer = r->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-    else
-      answer = fail(std::move(r).error());
-  } catch (const std::exception& e) {
-    answer = fail(log_error_text("command " + call.name() + " failed: " + e.what()));
-  } catch (...) {
-    answer = fail(log_error_text("command " + call.name() + " failed"));
-  }
+  auto r = run_command(body, call);
+  if (r)
+    answer = r->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  else
+    answer = fail(std::move(r).error());
   try {
     reply(std::move(answer));
   } catch (...) {
@@ -38,20 +31,15 @@ void run_task(const CommandFn& fn, CommandCall& call, const Reply& reply) {
 }  // namespace
 
 bool Dispatcher::dispatch(Invocation inv, Reply reply) {
-  Pool pool = Pool::Worker;
-  const CommandFn* fn = registry_.find(inv.name, &pool);
-  if (!fn) return false;
-  if (inv.name == "get_app_version") {
-    reply(Json(VL_VERSION).dump());
-    return true;
-  }
+  const CommandRegistry::Entry* entry = registry_.find(inv.name);
+  if (!entry) return false;
   auto call = std::make_shared<CommandCall>(std::move(inv), &dbs_, &host_);
   // The task keeps its own copy of the body: it may still be queued when the
   // dispatcher goes away at exit.
-  auto task = [fn = *fn, call, reply = std::move(reply)] { run_task(fn, *call, reply); };
-  if (pool == Pool::Blocking)
+  auto task = [body = entry->body, call, reply = std::move(reply)] { run_task(body, *call, reply); };
+  if (entry->pool == Pool::Blocking)
     executor_.spawn_blocking(std::move(task));
-  else if (pool == Pool::Inline)
+  else if (entry->pool == Pool::Inline)
     task();
   else
     executor_.spawn(std::move(task));

@@ -18,8 +18,8 @@ class Dispatcher {
   Dispatcher(CommandRegistry registry, Dbs& dbs, Host& host, Executor& executor);
 
   // false (and no reply) when the name is none of the commands; the caller then
-  // rejects with command_not_found. Otherwise the reply comes later, from a pool
-  // thread, or at once for get_app_version.
+  // rejects with command_not_found. Otherwise the reply comes from a pool thread,
+  // or before dispatch returns for an Inline command.
   bool dispatch(Invocation inv, Reply reply);
 
  private:

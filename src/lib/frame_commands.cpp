@@ -51,25 +51,33 @@ std::string read_log_text() {
   return text.substr(nl + 1);
 }
 
+namespace {
+
+Result<OJson> app_version(CommandCall&) { return OJson(VL_VERSION); }
+
+Result<OJson> log_frontend_error(CommandCall& call) {
+  auto message = VL_TRY(call.arg<std::string>("message"));
+  auto source = VL_TRY(call.arg<std::optional<std::string>>("source"));
+  log_line("UI-ERROR", frontend_error_line(message, source));
+  return OJson(nullptr);
+}
+
+Result<OJson> read_log(CommandCall&) { return OJson(read_log_text()); }
+
+Result<OJson> open_log_folder(CommandCall& call) {
+  auto folder = log_folder();
+  if (!folder) return fail("There is no log folder yet.");
+  VL_CHECK(logged(call.host().open_folder(*folder)));
+  return OJson(nullptr);
+}
+
+}  // namespace
+
 void register_frame_commands(CommandRegistry& registry) {
-  registry.set("get_app_version", [](CommandCall&) -> Result<OJson> { return OJson(VL_VERSION); });
-
-  registry.set("log_frontend_error", [](CommandCall& call) -> Result<OJson> {
-    auto message = VL_TRY(call.arg<std::string>("message"));
-    auto source = VL_TRY(call.arg<std::optional<std::string>>("source"));
-    log_line("UI-ERROR", frontend_error_line(message, source));
-    return OJson(nullptr);
-  });
-
-  registry.set("read_log", [](CommandCall&) -> Result<OJson> { return OJson(read_log_text()); });
-
-  registry.set("open_log_folder", [](CommandCall& call) -> Result<OJson> {
-    auto folder = log_folder();
-    if (!folder) return fail("There is no log folder yet.");
-    auto opened = call.host().open_folder(*folder);
-    if (!opened) return fail(log_error_text_app(opened.error()));
-    return OJson(nullptr);
-  });
+  registry.add({"get_app_version", Pool::Inline, app_version});
+  registry.add({"log_frontend_error", Pool::Worker, log_frontend_error});
+  registry.add({"read_log", Pool::Worker, read_log});
+  registry.add({"open_log_folder", Pool::Worker, open_log_folder});
 }
 
 }  // namespace vl

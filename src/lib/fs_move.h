@@ -1,23 +1,21 @@
 // Moving files and folders so that a crash or a full disk never leaves a
-// half-written target under the final name.
+// half-written target under the final name. Errors are the system's text.
 #pragma once
 #include <filesystem>
-#include <system_error>
+
+#include "core/result.h"
+#include "lib/file_system.h"
 
 namespace vl {
 
-// Creates target with all missing parents, then copies each entry of source;
-// the first error ends the copy.
-std::error_code copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target);
+// Creates target with all missing parents, then copies each entry of source
+// durably; the first error ends the copy.
+Status copy_dir_recursive(const std::filesystem::path& source, const std::filesystem::path& target,
+                          FileSystem& fs = real_file_system());
 
-// Copies a file to target via "target.part", fsyncing before the rename.
-std::error_code copy_file_durably(const std::filesystem::path& source, const std::filesystem::path& target);
-
-// Renames source to target; across file systems copies to a temporary name,
-// renames that into place and only then deletes the source.
-std::error_code move_path(const std::filesystem::path& source, const std::filesystem::path& target);
-
-// Writes bytes to path via a temporary name, fsynced and renamed.
-std::error_code write_file_durably(const std::filesystem::path& path, std::string_view bytes);
+// Renames source to target; across file systems copies to "{target}.part",
+// renames that into place, syncs the folder and only then deletes the source.
+Status move_path(const std::filesystem::path& source, const std::filesystem::path& target,
+                 FileSystem& fs = real_file_system());
 
 }  // namespace vl

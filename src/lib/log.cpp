@@ -75,9 +75,9 @@ void log_line(std::string_view level, std::string_view message) {
   }
 }
 
-std::string log_error_text(std::string message) {
-  log_line("ERROR", message);
-  return message;
+std::string settle(Error error) {
+  if (error.log) log_line("ERROR", error.message);
+  return std::move(error.message);
 }
 
 std::string os_error_text(const std::error_code& ec) {
@@ -85,9 +85,5 @@ std::string os_error_text(const std::error_code& ec) {
     return fmt::format("{} (os error {})", std::strerror(ec.value()), ec.value());
   return ec.message();
 }
-
-std::string log_error_text_io(const std::error_code& ec) { return log_error_text(os_error_text(ec)); }
-
-std::string log_error_text_lock() { return log_error_text(kPoisonedLock); }
 
 }  // namespace vl

@@ -1,4 +1,4 @@
-// The process-wide log file and the error texts that commands return.
+// The process-wide log file, and where errors reach it.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/guarded.h"
 #include "core/result.h"
 
 namespace vl {
@@ -19,27 +18,9 @@ std::filesystem::path log_file_path(const std::filesystem::path& folder);
 // Writes "{UTC time} {level} {message}\n"; never fails the caller.
 void log_line(std::string_view level, std::string_view message);
 
-// Each logs its message at "ERROR" and returns it for the caller to answer with.
-std::string log_error_text(std::string message);                 // a facility's own text
-inline std::string log_error_text_db(std::string message) { return log_error_text(std::move(message)); }
-inline std::string log_error_text_app(std::string message) { return log_error_text(std::move(message)); }
-std::string log_error_text_io(const std::error_code& ec);
-std::string log_error_text_lock();  // "poisoned lock: another task failed inside"
-
-// Takes a guarded value's lock; a poisoned lock becomes its logged message.
-template <class G>
-auto lock_or_fail(G& guarded) -> Result<typename G::Guard> {
-  auto g = guarded.lock();
-  if (!g) return fail(log_error_text_lock());
-  return std::move(*g);
-}
-
-// Runs a database call and logs its failure: for use as VL_TRY(logged(expr)).
-template <class T>
-Result<T> logged(Result<T>&& r) {
-  if (!r) return fail(log_error_text(std::move(r).error()));
-  return std::move(r);
-}
+// Where a task ends (a command body, a page request): writes an error marked for
+// the log at "ERROR" and gives back its message. The only place errors are logged.
+std::string settle(Error error);
 
 // The system's text for an OS error, as "... (os error N)".
 std::string os_error_text(const std::error_code& ec);

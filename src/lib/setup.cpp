@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "lib/durable_file.h"
 #include "lib/fs_move.h"
 #include "lib/log.h"
 #include "lib/panic.h"
@@ -38,11 +39,11 @@ void move_legacy_data(const fs::path& app, const fs::path& legacy) {
   std::error_code ec;
   fs::create_directories(app, ec);
   if (ec) return;
-  if (!pending && write_file_durably(marker, "")) return;
+  if (!pending && !write_file_durably(marker, "")) return;
 
   auto move_if_needed = [](const fs::path& from, const fs::path& to) {
     if (!path_exists(from) || path_exists(to)) return true;
-    return !move_path(from, to);
+    return bool(move_path(from, to));
   };
   bool done = move_if_needed(legacy / "media", app / "media");
   bool store_moved = true;

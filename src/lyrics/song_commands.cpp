@@ -1,7 +1,6 @@
 #include "lyrics/song_commands.h"
 
 #include "core/text.h"
-#include "lib/log.h"
 #include "lyrics/lyric_parser.h"
 #include "lyrics/slide_json.h"
 #include "lyrics/song_input.h"
@@ -13,7 +12,7 @@ namespace vl::lyrics {
 namespace {
 
 // Every song command holds the library lock for its whole body.
-Result<Guarded<sqlite::Connection>::Guard> lock_songs(CommandCall& call) { return lock_or_fail(call.dbs().songs_db); }
+Result<Guarded<sqlite::Connection>::Guard> lock_songs(CommandCall& call) { return call.dbs().songs_db.lock(); }
 
 Result<OJson> compose_body(CommandCall& call) {
   auto stanzas = VL_TRY(call.arg<std::vector<StanzaInput>>("stanzas"));
@@ -88,14 +87,14 @@ Result<OJson> preview(CommandCall& call) {
 }  // namespace
 
 void register_song_commands(CommandRegistry& registry) {
-  registry.set("compose_body", compose_body);
-  registry.set("search_songs", search);
-  registry.set("song_languages", languages);
-  registry.set("create_song", create);
-  registry.set("update_song", update);
-  registry.set("delete_song", remove);
-  registry.set("get_song", get);
-  registry.set("preview_slides", preview);
+  registry.add({"compose_body", Pool::Worker, compose_body});
+  registry.add({"search_songs", Pool::Worker, search});
+  registry.add({"song_languages", Pool::Worker, languages});
+  registry.add({"create_song", Pool::Worker, create});
+  registry.add({"update_song", Pool::Worker, update});
+  registry.add({"delete_song", Pool::Worker, remove});
+  registry.add({"get_song", Pool::Worker, get});
+  registry.add({"preview_slides", Pool::Worker, preview});
 }
 
 }  // namespace vl::lyrics

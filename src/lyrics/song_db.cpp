@@ -1,8 +1,6 @@
 #include "lyrics/song_db.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -12,6 +10,8 @@
 
 #include "core/schema_pragmas.h"
 #include "core/text.h"
+#include "lib/durable_file.h"
+#include "lib/log.h"
 #include "lyrics/db_read.h"
 #include "lyrics/fts_query.h"
 #include "lyrics/song_input.h"
@@ -20,51 +20,7 @@ namespace vl::lyrics {
 namespace fs = std::filesystem;
 namespace {
 
-std::string os_text(int err) {
-  return std::error_code(err, std::system_category()).message() + " (os error " + std::to_string(err) + ")";
-}
-
-// Closes a descriptor on scope exit.
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-// Copies src to dst (overwriting) and flushes the copy to disk; errno text on failure.
-Status copy_synced(const fs::path& src, const fs::path& dst) {
-  Fd in{::open(src.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (in.fd < 0) return fail(os_text(errno));
-  Fd out{::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-  if (out.fd < 0) return fail(os_text(errno));
-  std::vector<char> buf(1 << 16);
-  while (true) {
-    ssize_t n = ::read(in.fd, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(os_text(errno));
-    }
-    if (n == 0) break;
-    for (ssize_t done = 0; done < n;) {
-      ssize_t w = ::write(out.fd, buf.data() + done, static_cast<std::size_t>(n - done));
-      if (w < 0) {
-        if (errno == EINTR) continue;
-        return fail(os_text(errno));
-      }
-      done += w;
-    }
-  }
-  if (::fsync(out.fd) != 0) return fail(os_text(errno));
-  int fd = std::exchange(out.fd, -1);
-  if (::close(fd) != 0) return fail(os_text(errno));
-  return {};
-}
-
-void sync_folder(const fs::path& folder) {
-  Fd d{::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-  if (d.fd >= 0) (void)::fsync(d.fd);
-}
+std::string os_text(int err) { return os_error_text(std::error_code(err, std::system_category())); }
 
 // Creates the library from the seed when nothing exists at its path. A path that
 // exists but cannot be examined stops here, leaving whatever is there untouched.
@@ -78,16 +34,8 @@ Status ensure_library(const fs::path& db, const fs::path& seed) {
     fs::create_directories(db.parent_path(), ec);
     if (ec) return fail(os_text(ec.value()));
   }
-  fs::path part = db;
-  part.replace_extension("db.part");
-  Status copied = copy_synced(seed, part);
-  if (copied && ::rename(part.c_str(), db.c_str()) != 0) copied = fail(os_text(errno));
-  if (!copied) {
-    std::error_code ignored;
-    fs::remove(part, ignored);
-    return fail("Could not create your song library: " + copied.error());
-  }
-  sync_folder(db.parent_path());
+  if (auto copied = copy_file_durably(seed, db); !copied)
+    return fail("Could not create your song library: " + copied.error().message);
   return {};
 }
 

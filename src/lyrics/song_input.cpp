@@ -152,7 +152,7 @@ Status read_into(T& out, const Json* v, std::string_view name, bool required) {
     }
   }
   auto r = JsonReader<T>::read(*v);
-  if (!r) return fail(std::string(name) + ": " + r.error());
+  if (!r) return fail(std::string(name) + ": " + r.error().message);
   out = std::move(*r);
   return {};
 }

@@ -27,7 +27,7 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer) {
   }
   auto bytes = unpack(*file);
   if (!bytes) {
-    finish_not_found(request, log_error_text(bytes.error()));
+    finish_not_found(request, settle(logged(std::move(bytes)).error()));
     return;
   }
   auto* heap = new std::string(std::move(*bytes));

@@ -54,7 +54,7 @@ void answer(const Pending& p, Result<std::string> r) {
     if (r) {
       p->ok(*r);
     } else {
-      p->error(r.error());
+      p->error(r.error().message);
     }
   });
 }
@@ -149,7 +149,7 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
   try {
     d->bridge->handle(d->label, message, reply);
   } catch (const std::exception& e) {
-    webkit_script_message_reply_return_error_message(reply, log_error_text(e.what()).c_str());
+    webkit_script_message_reply_return_error_message(reply, settle(Error{e.what(), true}).c_str());
   }
   return TRUE;
 }
@@ -165,7 +165,7 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
     inv.label = label;
     if (!may_call_command(label, inv.name)) return pending->error(not_allowed("Command " + inv.name + " is", label));
     auto args = json_property(message, "args");
-    if (!args) return pending->error("invalid args for command " + inv.name + ": " + args.error());
+    if (!args) return pending->error("invalid args for command " + inv.name + ": " + args.error().message);
     if (!args->is_null() && !args->is_object())
       return pending->error("invalid args for command " + inv.name + ": expected an object");
     if (args->is_object()) inv.args = std::move(*args);
@@ -183,7 +183,7 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
     if (!valid_event_name(event)) return pending->error("Invalid event name: " + event);
     if (op == "emit") {
       auto payload = json_property(message, "payload");
-      if (!payload) return pending->error("Invalid event payload: " + payload.error());
+      if (!payload) return pending->error("Invalid event payload: " + payload.error().message);
       auto target = string_property(message, "target");
       deliver_event(windows_, target ? std::optional<std::string_view>(*target) : std::nullopt, event,
                     payload->dump(), label);
@@ -201,9 +201,9 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
   if (op == "open-dialog" || op == "save-dialog") {
     if (!may_use_dialogs(label)) return pending->error(not_allowed("File dialogs are", label));
     auto raw = json_property(message, "options");
-    if (!raw) return pending->error("Invalid dialog options: " + raw.error());
+    if (!raw) return pending->error("Invalid dialog options: " + raw.error().message);
     auto options = read_dialog_options(*raw);
-    if (!options) return pending->error("Invalid dialog options: " + options.error());
+    if (!options) return pending->error("Invalid dialog options: " + options.error().message);
     Window* w = windows_.find(label);
     run_file_dialog(w ? w->gtk_window() : nullptr, *options, op == "save-dialog",
                     [pending](Json chosen) { pending->ok(chosen.dump()); });
@@ -213,7 +213,7 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
   if (op == "media-url") {
     if (!may_use_media_urls(label)) return pending->error(not_allowed("Media files are", label));
     auto url = media_file_url(string_property(message, "path").value_or(""), dbs_.media_dir);
-    if (!url) return pending->error(url.error());
+    if (!url) return pending->error(url.error().message);
     return pending->ok(Json(*url).dump());
   }
 

@@ -13,8 +13,8 @@
 #include "platform/control_window.h"
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
+#include "platform/screens.h"
 #include "platform/web_context.h"
-#include "platform/window_commands.h"
 #include "platform/window_registry.h"
 
 namespace {
@@ -39,19 +39,19 @@ int main(int argc, char** argv) {
 
   auto menu = vl::build_file_menu();
   auto paths = vl::default_setup_paths();
-  if (!paths) vl::panic("setup failed: " + paths.error());
+  if (!paths) vl::panic("setup failed: " + paths.error().message);
   auto dbs = vl::setup(*paths);
-  if (!dbs) vl::panic("setup failed: " + dbs.error());
-
-  vl::CommandRegistry registry;
-  vl::register_all_commands(registry);
+  if (!dbs) vl::panic("setup failed: " + dbs.error().message);
 
   WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir);
   vl::WindowRegistry windows(context, automation);
   if (automation) vl::enable_automation(context, windows);
   vl::GtkHost host(windows);
-  vl::WindowCommandContext window_commands{registry, windows, host};
-  vl::install_window_commands(window_commands);
+  vl::GtkScreens screens(windows);
+  vl::report_closed_output_windows(windows, host);
+
+  vl::CommandRegistry registry;
+  vl::register_all_commands(registry, {screens});
 
   vl::Executor executor;
   vl::Dispatcher dispatcher(std::move(registry), **dbs, host, executor);
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     if (auto event = vl::menu_event_for(id)) host.emit(*event, nullptr);
   };
   auto main_window = windows.open(vl::control_window_options(*menu));
-  if (!main_window) vl::panic("cannot open the control window: " + main_window.error());
+  if (!main_window) vl::panic("cannot open the control window: " + main_window.error().message);
   (*main_window)->on_destroy([] { gtk_main_quit(); });
 
   gtk_main();

@@ -5,9 +5,8 @@
 #include <cmath>
 
 #include "platform/main_thread.h"
-#include "platform/window_commands.h"
 #include "platform/window_registry.h"
-#include "windows/window_commands.h"
+#include "windows/screen_commands.h"
 
 namespace vl {
 namespace {
@@ -250,23 +249,10 @@ void GtkScreens::close_later(std::vector<std::string> labels, std::chrono::milli
   });
 }
 
-void install_screen_commands(CommandRegistry& registry, WindowRegistry& windows, GtkScreens& screens, Host& host) {
-  windows::register_window_commands(registry, screens);
+void report_closed_output_windows(WindowRegistry& windows, Host& host) {
   windows.on_any_destroy([&host](const std::string& label) {
     windows::on_output_window_event(label, windows::WindowEvent::Destroyed, host);
   });
 }
-
-namespace {
-
-void install(WindowCommandContext& ctx) {
-  // Lives as long as the program, like the window registry it serves.
-  static GtkScreens screens(ctx.windows);
-  install_screen_commands(ctx.registry, ctx.windows, screens, ctx.host);
-}
-
-const WindowCommandsInstaller installer(&install);
-
-}  // namespace
 
 }  // namespace vl

@@ -4,7 +4,6 @@
 #include <map>
 #include <string>
 
-#include "lib/command.h"
 #include "lib/host.h"
 #include "windows/screen_backend.h"
 
@@ -43,8 +42,8 @@ class GtkScreens : public windows::ScreenBackend {
   std::map<std::string, Placement, std::less<>> placements_;  // main thread only
 };
 
-// Installs the six screen commands and the "screen:closed" report for every output
-// window that goes. `screens` and `host` must live as long as the program.
-void install_screen_commands(CommandRegistry& registry, WindowRegistry& windows, GtkScreens& screens, Host& host);
+// Sends "screen:closed" for every output window that goes. `host` must live as
+// long as the program.
+void report_closed_output_windows(WindowRegistry& windows, Host& host);
 
 }  // namespace vl

@@ -24,7 +24,8 @@
 // that. Windows open hidden only when `visible` is false; show them with
 // gtk_widget_show_all(GTK_WIDGET(win->gtk_window())).
 //
-// Commands that need windows are installed through platform/window_commands.h.
+// Commands reach windows through the desktop services that main hands to
+// register_all_commands (GtkScreens for the output screens).
 // Under --automation every view is created for WebKitWebDriver, so each window is
 // one of the WebDriver session's window handles.
 #pragma once

@@ -65,10 +65,19 @@ test('saveMediaThumb sends the raw bytes with the id in the x-id header', async 
   assert.deepEqual(last().options, { headers: { 'x-id': '12' } });
 });
 
-test('there are 62 command wrappers and the bridge exports', () => {
+// Which names api.js calls is checked against the back end's command table by
+// the C++ test ApiNames; here each wrapper must call one command of its own.
+test('every wrapper besides the bridge exports calls one command, no two the same', async () => {
   const bridge = ['chooseFiles', 'chooseSavePath', 'convertFileSrc', 'emit', 'emitTo', 'listen', 'windowLabel'];
   for (const name of bridge) assert.equal(typeof api[name], 'function', name);
   const wrappers = Object.keys(api).filter((k) => !bridge.includes(k));
-  assert.equal(wrappers.length, 62);
+  const called = new Map();
+  for (const fn of wrappers) {
+    calls.length = 0;
+    await api[fn]();
+    assert.equal(calls.length, 1, fn);
+    assert.equal(called.get(calls[0].name), undefined, `${fn} and ${called.get(calls[0].name)} call ${calls[0].name}`);
+    called.set(calls[0].name, fn);
+  }
   assert.equal(api.windowLabel(), 'main');
 });

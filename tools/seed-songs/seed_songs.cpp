@@ -70,7 +70,7 @@ Status build(const fs::path& songs_dir, const fs::path& part) {
   for (const auto& f : files) {
     auto input = VL_TRY(read_song_file(f));
     auto song = vl::lyrics::song_from_input(input);
-    if (!song) return fail(f.string() + ": " + song.error());
+    if (!song) return fail(f.string() + ": " + song.error().message);
     insert.reset();
     insert.bind_all(song->title, song->lang, song->body, song->author, song->key);
     VL_CHECK(insert.run());
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
   if (st) st = fsync_path(out.parent_path(), O_RDONLY | O_DIRECTORY);
   if (!st) {
     fs::remove(part, ec);
-    std::fprintf(stderr, "seed_songs: %s\n", st.error().c_str());
+    std::fprintf(stderr, "seed_songs: %s\n", st.error().message.c_str());
     return 1;
   }
   return 0;

@@ -40,7 +40,7 @@ TEST_F(SqliteTest, ErrorsCarrySqliteText) {
   auto db = Connection::open(dir_ / "a.db").value();
   auto bad = db.prepare("SELEC 1");
   ASSERT_FALSE(bad);
-  EXPECT_NE(bad.error().find("syntax error"), std::string::npos);
+  EXPECT_NE(bad.error().message.find("syntax error"), std::string::npos);
   ASSERT_TRUE(db.exec("CREATE TABLE t(x)"));
   EXPECT_EQ(db.query_int("SELECT x FROM t").error(), "Query returned no rows");
   EXPECT_FALSE(Connection::open(dir_ / "missing" / "a.db"));

@@ -3,10 +3,14 @@
 #include <chrono>
 #include <future>
 #include <set>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
-#include "lib/all_commands.h"
 #include "lib/dispatch.h"
+#include "lib/frame_commands.h"
+#include "lib/log.h"
+#include "support/log_folder.h"
 #include "support/recording_host.h"
 
 namespace vl {
@@ -18,8 +22,9 @@ class DispatchTest : public ::testing::Test {
 
   static CommandRegistry make_registry() {
     CommandRegistry r;
-    register_all_commands(r);
-    r.set("list_events", [](CommandCall&) -> Result<OJson> { throw std::runtime_error("boom"); });
+    register_frame_commands(r);
+    r.add({"list_events", Pool::Worker, [](CommandCall&) -> Result<OJson> { throw std::runtime_error("boom"); }});
+    r.add({"list_media", Pool::Blocking, [](CommandCall&) -> Result<OJson> { return logged(fail("disk gone")); }});
     return r;
   }
 
@@ -40,24 +45,24 @@ class DispatchTest : public ::testing::Test {
   Dispatcher dispatcher_;
 };
 
-TEST(CommandTable, HoldsTheSixtyTwoNamesOnceWithEightBlockingBodies) {
-  std::set<std::string_view> names;
-  int blocking = 0;
-  for (const auto& spec : command_table()) {
-    names.insert(spec.name);
-    if (spec.pool == Pool::Blocking) ++blocking;
-  }
-  EXPECT_EQ(names.size(), 62u);
-  EXPECT_EQ(command_table().size(), 62u);
-  EXPECT_EQ(blocking, 8);
+TEST(CommandTable, NamesAreUniqueAndEachIsAddedOnce) {
+  std::set<std::string_view> names(command_names().begin(), command_names().end());
+  EXPECT_EQ(names.size(), command_names().size());
+  CommandRegistry r;
+  auto body = [](CommandCall&) -> Result<OJson> { return OJson(nullptr); };
+  r.add({"search_songs", Pool::Worker, body});
+  EXPECT_THROW(r.add({"search_songs", Pool::Worker, body}), std::logic_error);
+  EXPECT_THROW(r.add({"search_song", Pool::Worker, body}), std::logic_error);
+  EXPECT_EQ(r.find("search_songs")->pool, Pool::Worker);
+  EXPECT_EQ(r.find("nope"), nullptr);
 }
 
 TEST_F(DispatchTest, EveryNameIsAnswered) {
-  for (const auto& spec : command_table()) {
-    auto r = call(std::string(spec.name));
+  for (std::string_view name : command_names()) {
+    auto r = call(std::string(name));
     if (!r) {
-      EXPECT_NE(r.error(), "not handled") << spec.name;
-      EXPECT_NE(r.error(), "no answer") << spec.name;
+      EXPECT_NE(r.error(), "not handled") << name;
+      EXPECT_NE(r.error(), "no answer") << name;
     }
   }
 }
@@ -106,6 +111,22 @@ TEST_F(DispatchTest, AFailingBodyIsAnsweredAndTheProcessGoesOn) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "command list_events failed: boom");
   EXPECT_EQ(call("get_app_version").value(), "\"0.1.0\"");
+}
+
+// Thrown and marked errors reach the log once, where the task ends; the page
+// gets the message alone.
+TEST_F(DispatchTest, ErrorsMarkedForTheLogAreLoggedOnceAtTheEndOfTheTask) {
+  auto log = log_file_path(testing::shared_log_folder());
+  std::filesystem::remove(log);
+  auto thrown = call("list_events");
+  auto marked = call("list_media");
+  auto own = call("log_frontend_error");
+  EXPECT_FALSE(thrown.error().log || marked.error().log);
+  EXPECT_EQ(marked.error(), "disk gone");
+  std::ifstream in(log);
+  std::string line, lines;
+  while (std::getline(in, line)) lines += line.substr(line.find("Z ") + 2) + "\n";
+  EXPECT_EQ(lines, "ERROR command list_events failed: boom\nERROR disk gone\n") << own.error();
 }
 
 TEST_F(DispatchTest, CommandsOfMissingSubsystemsSaySo) {

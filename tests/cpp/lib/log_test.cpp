@@ -63,14 +63,34 @@ TEST_F(LogFile, RotatesOnlyAboveOneMebibyteAndReplacesTheOldCopy) {
   }
 }
 
-TEST_F(LogFile, ErrorTextsAreLoggedAndReturned) {
-  EXPECT_EQ(log_error_text_lock(), "poisoned lock: another task failed inside");
-  EXPECT_EQ(log_error_text_db("disk I/O error"), "disk I/O error");
+TEST_F(LogFile, OnlyErrorsMarkedForTheLogAreWrittenWhenSettled) {
+  EXPECT_EQ(settle(Error{"poisoned lock: another task failed inside", true}), "poisoned lock: another task failed inside");
+  EXPECT_EQ(settle(logged(fail("disk I/O error")).error()), "disk I/O error");
+  EXPECT_EQ(settle(Error{"Song not found"}), "Song not found");
   EXPECT_EQ(os_error_text(std::error_code(ENOENT, std::system_category())),
             "No such file or directory (os error 2)");
   std::string text = slurp(file());
   EXPECT_NE(text.find("Z ERROR poisoned lock: another task failed inside\n"), std::string::npos);
   EXPECT_NE(text.find("Z ERROR disk I/O error\n"), std::string::npos);
+  EXPECT_EQ(text.find("Song not found"), std::string::npos);
+}
+
+// VL_TRY and VL_CHECK pass the mark on; fail() with a new text drops it.
+TEST(ErrorMark, TravelsWithTheErrorUntilANewMessageReplacesIt) {
+  auto lower = []() -> Result<int> { return logged(fail("disk I/O error")); };
+  auto middle = [&]() -> Result<int> { return VL_TRY(lower()) + 1; };
+  auto checked = [&]() -> Status {
+    VL_CHECK(lower());
+    return ok();
+  };
+  auto reworded = [&]() -> Status {
+    if (auto r = lower(); !r) return fail("Could not save: " + r.error().message);
+    return ok();
+  };
+  EXPECT_TRUE(middle().error().log);
+  EXPECT_TRUE(checked().error().log);
+  EXPECT_FALSE(reworded().error().log);
+  EXPECT_EQ(reworded().error(), "Could not save: disk I/O error");
 }
 
 TEST_F(LogFile, ADeletedFileIsCreatedAgainAndConcurrentLinesNeverInterleave) {

@@ -75,7 +75,7 @@ TEST_F(SongDb, AFolderThatCannotBeCreatedGivesTheSystemText) {
   { std::ofstream(tmp_ / "file") << "x"; }
   auto db = open_songs_db(tmp_ / "file" / "sub" / "songs.db", seed());
   ASSERT_FALSE(db);
-  EXPECT_NE(db.error().find("(os error 20)"), std::string::npos) << db.error();
+  EXPECT_NE(db.error().message.find("(os error 20)"), std::string::npos) << db.error();
 }
 
 TEST_F(SongDb, AnUnreadableLibraryIsNeverReplaced) {
@@ -198,7 +198,7 @@ TEST_F(SongDb, AFailedMigrationChangesNothing) {
   const std::string before = read_file(lib());
   auto db = open_songs_db(lib(), seed());
   ASSERT_FALSE(db);
-  EXPECT_NE(db.error().find("Null"), std::string::npos) << db.error();
+  EXPECT_NE(db.error().message.find("Null"), std::string::npos) << db.error();
   auto raw = sqlite::Connection::open(lib()).value();
   EXPECT_EQ(query_int(raw, "PRAGMA user_version"), 0);
   EXPECT_EQ(query_text(raw, "SELECT title FROM songs WHERE id=1"), "Cafe\u0301");

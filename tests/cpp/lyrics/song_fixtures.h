@@ -15,6 +15,7 @@
 #include "lyrics/song_commands.h"
 #include "lyrics/song_db.h"
 #include "support/recording_host.h"
+#include "support/run_command.h"
 #include "support/temp_dir.h"
 
 namespace vl::lyrics::testing {
@@ -56,7 +57,7 @@ inline void write_old_library(const std::filesystem::path& path, int version, co
 
 inline std::int64_t query_int(sqlite::Connection& db, const std::string& sql) {
   auto v = db.query_int(sql);
-  EXPECT_TRUE(v) << sql << ": " << (v ? "" : v.error());
+  EXPECT_TRUE(v) << sql << ": " << (v ? "" : v.error().message);
   return v.value_or(-1);
 }
 
@@ -117,17 +118,13 @@ class SongCommands : public ::testing::Test {
   }
 
   Result<OJson> call(const std::string& name, Json args = Json::object()) {
-    Pool pool;
-    const CommandFn* fn = registry_.find(name, &pool);
-    EXPECT_TRUE(fn) << name;
-    CommandCall c(Invocation{name, "main", std::move(args), std::nullopt, {}}, &dbs_, &host_);
-    return (*fn)(c);
+    return vl::testing::run_named(registry_, name, std::move(args), &dbs_, &host_);
   }
 
   // Fails the test when the call fails; answers its value.
   OJson ok(const std::string& name, Json args = Json::object()) {
     auto r = call(name, std::move(args));
-    EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error());
+    EXPECT_TRUE(r) << name << ": " << (r ? "" : r.error().message);
     return r ? *r : OJson();
   }
 

@@ -152,7 +152,7 @@ TEST_F(SetupStep, FailuresThatStopTheStartCarryTheFacilitysText) {
           auto r = setup(p);
           if (r) std::exit(0);
           // As at start: the failure ends the program with a PANIC line.
-          panic("set-up failed: " + r.error());
+          panic("set-up failed: " + r.error().message);
         },
         ::testing::ExitedWithCode(101), "set-up failed")
         << c.what;

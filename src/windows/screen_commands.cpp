@@ -1,81 +1,68 @@
-#include "windows/window_commands.h"
+#include "windows/screen_commands.h"
 
-#include "lib/log.h"
-
+// A failure of the desktop is marked for the log and becomes the command's answer.
 namespace vl::windows {
 namespace {
-
-// A desktop failure is logged and becomes the command's answer.
-Status desktop(Status s) {
-  if (!s) return fail(log_error_text_app(std::move(s).error()));
-  return ok();
-}
-
-template <class T>
-Result<T> desktop(Result<T> r) {
-  if (!r) return fail(log_error_text_app(std::move(r).error()));
-  return r;
-}
 
 const OJson kNull = OJson();
 
 }  // namespace
 
 Result<OJson> list_monitors(ScreenBackend& screens) {
-  auto primary = VL_TRY(desktop(screens.primary_monitor()));
-  auto monitors = VL_TRY(desktop(screens.monitors()));
+  auto primary = VL_TRY(logged(screens.primary_monitor()));
+  auto monitors = VL_TRY(logged(screens.monitors()));
   return to_json(describe_monitors(monitors, primary));
 }
 
 Result<OJson> open_screen(ScreenBackend& screens, std::string_view label, std::int32_t x, std::int32_t y) {
   if (!is_output_label(label)) return fail(std::string(kInvalidScreenName));
-  auto monitors = VL_TRY(desktop(screens.monitors()));
+  auto monitors = VL_TRY(logged(screens.monitors()));
   auto target = monitor_at(monitors, x, y);
   if (!target) return fail(std::string(kScreenGone));
   const Monitor& m = monitors[*target];
   if (!screens.exists(label)) {
-    VL_CHECK(desktop(screens.create_output({std::string(label), std::string(kOutputTitle), std::nullopt})));
+    VL_CHECK(logged(screens.create_output({std::string(label), std::string(kOutputTitle), std::nullopt})));
   }
   // Full screen off first, so that a window already open moves to the new monitor.
-  VL_CHECK(desktop(screens.set_fullscreen(label, false)));
-  VL_CHECK(desktop(screens.move(label, m.x, m.y)));
-  VL_CHECK(desktop(screens.set_fullscreen(label, true)));
-  VL_CHECK(desktop(screens.show(label)));
-  VL_CHECK(desktop(screens.focus(label)));
+  VL_CHECK(logged(screens.set_fullscreen(label, false)));
+  VL_CHECK(logged(screens.move(label, m.x, m.y)));
+  VL_CHECK(logged(screens.set_fullscreen(label, true)));
+  VL_CHECK(logged(screens.show(label)));
+  VL_CHECK(logged(screens.focus(label)));
   return kNull;
 }
 
 Result<OJson> open_stream_window(ScreenBackend& screens) {
   if (!screens.exists(kStreamLabel)) {
-    VL_CHECK(desktop(screens.create_output(
+    VL_CHECK(logged(screens.create_output(
         {std::string(kStreamLabel), std::string(kStreamTitle), std::pair<int, int>{960, 540}})));
   }
-  VL_CHECK(desktop(screens.resize(kStreamLabel, 1920, 1080)));
-  VL_CHECK(desktop(screens.center(kStreamLabel)));
-  VL_CHECK(desktop(screens.show(kStreamLabel)));
+  VL_CHECK(logged(screens.resize(kStreamLabel, 1920, 1080)));
+  VL_CHECK(logged(screens.center(kStreamLabel)));
+  VL_CHECK(logged(screens.show(kStreamLabel)));
   return kNull;
 }
 
 Result<OJson> close_screen(ScreenBackend& screens, std::string_view label) {
-  if (is_output_label(label) && screens.exists(label)) VL_CHECK(desktop(screens.close(label)));
+  if (is_output_label(label) && screens.exists(label)) VL_CHECK(logged(screens.close(label)));
   return kNull;
 }
 
 Result<OJson> close_all_screens(ScreenBackend& screens) {
   for (const auto& label : screens.labels()) {
-    if (is_output_label(label)) (void)screens.close(label);
+    if (is_output_label(label)) (void)screens.close(label);  // the others still close
   }
   return kNull;
 }
 
 Result<OJson> identify_screens(ScreenBackend& screens) {
-  auto monitors = VL_TRY(desktop(screens.monitors()));
+  auto monitors = VL_TRY(logged(screens.monitors()));
   std::vector<std::string> made;
   // Overlays made before a failing step still close on time: they sit above
   // everything in the middle of a screen and have no frame to close them by.
   auto finish = [&](Status s) -> Result<OJson> {
     screens.close_later(made, kIdentifyDuration);
-    if (!s) return fail(log_error_text_app(std::move(s).error()));
+    if (!s) return logged(fail(std::move(s).error()));
     return kNull;
   };
   for (std::size_t i = 0; i < monitors.size(); ++i) {
@@ -96,22 +83,22 @@ void on_output_window_event(std::string_view label, WindowEvent event, Host& hos
   host.emit(kScreenClosedEvent, Json(std::string(label)));
 }
 
-void register_window_commands(CommandRegistry& registry, ScreenBackend& screens) {
+void register_screen_commands(CommandRegistry& registry, ScreenBackend& screens) {
   ScreenBackend* s = &screens;
-  registry.set("list_monitors", [s](CommandCall&) { return list_monitors(*s); });
-  registry.set("open_screen", [s](CommandCall& call) -> Result<OJson> {
-    auto label = VL_TRY(call.arg<std::string>("label"));
-    auto x = VL_TRY(call.arg<std::int32_t>("x"));
-    auto y = VL_TRY(call.arg<std::int32_t>("y"));
-    return open_screen(*s, label, x, y);
-  });
-  registry.set("close_screen", [s](CommandCall& call) -> Result<OJson> {
-    auto label = VL_TRY(call.arg<std::string>("label"));
-    return close_screen(*s, label);
-  });
-  registry.set("close_all_screens", [s](CommandCall&) { return close_all_screens(*s); });
-  registry.set("identify_screens", [s](CommandCall&) { return identify_screens(*s); });
-  registry.set("open_stream_window", [s](CommandCall&) { return open_stream_window(*s); });
+  registry.add({"list_monitors", Pool::Worker, [s](CommandCall&) { return list_monitors(*s); }});
+  registry.add({"open_screen", Pool::Worker, [s](CommandCall& call) -> Result<OJson> {
+                  auto label = VL_TRY(call.arg<std::string>("label"));
+                  auto x = VL_TRY(call.arg<std::int32_t>("x"));
+                  auto y = VL_TRY(call.arg<std::int32_t>("y"));
+                  return open_screen(*s, label, x, y);
+                }});
+  registry.add({"close_screen", Pool::Worker, [s](CommandCall& call) -> Result<OJson> {
+                  auto label = VL_TRY(call.arg<std::string>("label"));
+                  return close_screen(*s, label);
+                }});
+  registry.add({"close_all_screens", Pool::Worker, [s](CommandCall&) { return close_all_screens(*s); }});
+  registry.add({"identify_screens", Pool::Worker, [s](CommandCall&) { return identify_screens(*s); }});
+  registry.add({"open_stream_window", Pool::Worker, [s](CommandCall&) { return open_stream_window(*s); }});
 }
 
 }  // namespace vl::windows

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "support/recording_host.h"
+#include "support/run_command.h"
 #include "windows/fake_screens.h"
 #include "windows/screen_rules.h"
-#include "windows/window_commands.h"
+#include "windows/screen_commands.h"
 
 namespace vl::windows {
 namespace {
@@ -148,26 +149,16 @@ TEST(ScreenClosed, ReportedForOutputWindowsOnly) {
   EXPECT_EQ(host.events[1].payload, Json("out-2"));
 }
 
-TEST(WindowCommands, ReadTheirArgumentsStrictly) {
+TEST(ScreenCommands, ReadTheirArgumentsStrictly) {
   FakeScreens s;
   s.monitor_list = {{"A", 1920, 1080, 0, 0}};
   CommandRegistry registry;
-  register_window_commands(registry, s);
-  Pool pool;
-  const CommandFn* fn = registry.find("open_screen", &pool);
-  ASSERT_NE(fn, nullptr);
-  auto call = [&](Json args) {
-    Invocation inv;
-    inv.name = "open_screen";
-    inv.label = "main";
-    inv.args = std::move(args);
-    CommandCall c(std::move(inv), nullptr, nullptr);
-    return (*fn)(c);
-  };
+  register_screen_commands(registry, s);
+  auto call = [&](Json args) { return vl::testing::run_named(registry, "open_screen", std::move(args), nullptr, nullptr); };
   EXPECT_TRUE(call({{"label", "out-0"}, {"x", 0}, {"y", 0}}));
   auto bad = call({{"label", "out-0"}, {"x", 1.5}, {"y", 0}});
   ASSERT_FALSE(bad);
-  EXPECT_NE(bad.error().find("`x`"), std::string::npos) << bad.error();
+  EXPECT_NE(bad.error().message.find("`x`"), std::string::npos) << bad.error();
   EXPECT_FALSE(call({{"label", "out-0"}, {"y", 0}}));
   EXPECT_FALSE(call({{"label", 5}, {"x", 0}, {"y", 0}}));
 }

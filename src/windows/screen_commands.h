@@ -24,7 +24,7 @@ enum class WindowEvent { Destroyed, Other };
 // window has been destroyed; every other window and event is ignored.
 void on_output_window_event(std::string_view label, WindowEvent event, Host& host);
 
-// Installs the six commands; `screens` must outlive the registry's use.
-void register_window_commands(CommandRegistry& registry, ScreenBackend& screens);
+// Adds the six screen commands; `screens` must outlive the registry's use.
+void register_screen_commands(CommandRegistry& registry, ScreenBackend& screens);
 
 }  // namespace vl::windows
