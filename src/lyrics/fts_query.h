@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vl::lyrics {
 
@@ -73,6 +74,20 @@ inline constexpr auto kBytes = encode();
 // 224 code points as UTF-8 (672 bytes), in ascending order; holds no quote.
 inline constexpr std::string_view INDIC_TOKEN_CHARS{token_chars_detail::kBytes.data(),
                                                      token_chars_detail::kBytes.size()};
+
+// A search reads no more of the typed text than this, whatever is pasted, so every
+// search stays quick; the search box (web/index.html, maxlength) holds no more either.
+inline constexpr std::size_t kMaxQueryChars = 200;
+inline constexpr std::size_t kMaxQueryWords = 20;
+
+// The words of typed text as the match expression holds them: from its first
+// kMaxQueryChars characters, in NFC, cut at white space, at most kMaxQueryWords.
+// Control characters become spaces inside a word: the tokenizer separates words
+// there anyway, and a NUL would end FTS5's reading of the expression.
+std::vector<std::string> query_words(std::string_view typed);
+
+// One word as an FTS5 phrase: in double quotes, with quotes inside doubled.
+std::string quote_phrase(std::string_view word);
 
 // Every word becomes a quoted phrase (quotes inside doubled), all must match, the
 // last is a prefix. None when the text holds no word. Typed operators, quotes and

@@ -1,6 +1,7 @@
 // The Songs tab in the real program with the seed library: find a song, put it
 // live (preview and stream window), step, jump by hotkey, change its key, filter by
 // language, see the Latin reading of a Malayalam song, and survive a failed load.
+import fs from 'node:fs';
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
@@ -208,6 +209,27 @@ test('typing quickly shows only the answer to the last text', async () => {
     await waitFor('no hits', async () => (await songTitles(app)).length === 0);
     await new Promise((r) => setTimeout(r, 300));
     assert.deepEqual(await songTitles(app), []);
+  } finally {
+    await app.stop();
+  }
+});
+
+// The box holds no more than the back end reads of a search (kMaxQueryChars), so
+// a long paste is searched, quickly, by what the operator can see.
+test('the search box holds what a search reads, and long text still finds songs', async () => {
+  const header = fs.readFileSync(new URL('../../src/lyrics/fts_query.h', import.meta.url), 'utf8');
+  const bound = Number(/kMaxQueryChars = (\d+);/.exec(header)[1]);
+  const app = await launch();
+  try {
+    await openSongsTab(app);
+    assert.equal(await app.script("return document.getElementById('search').maxLength"), bound);
+    await search(app, `lanterns ${'x'.repeat(bound)}`);
+    assert.equal(await app.script("return document.getElementById('search').value.length"), bound);
+    await search(app, `${'lanterns '.repeat(40)}`);
+    await waitFor('the song found by the first words', async () => {
+      const titles = await songTitles(app);
+      return titles.length === 1 && titles[0] === 'Lanterns on the Water';
+    });
   } finally {
     await app.stop();
   }

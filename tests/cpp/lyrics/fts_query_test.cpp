@@ -30,6 +30,42 @@ TEST(FtsQuery, QuotesEveryWord) {
   for (const auto& c : cases) EXPECT_EQ(fts_query(c.in), c.out) << c.in;
 }
 
+// A NUL would end FTS5's reading of the expression ("unterminated string"); control
+// characters separate words for the tokenizer, so they become spaces in the phrase.
+TEST(FtsQuery, ControlCharactersBecomeSpacesInsideTheirWord) {
+  using namespace std::string_literals;
+  struct Case { std::string in; std::string out; };
+  const Case cases[] = {
+      {"grace\0x"s, R"("grace x"*)"},
+      {"a\x01" "b c"s, R"("a b" "c"*)"},
+      {"\0"s, R"(" "*)"},
+      {"x\x7f\u0080y\u009f"s, R"("x  y "*)"},
+      {"a\tb\u0085c"s, R"("a" "b" "c"*)"},  // white space still cuts
+  };
+  for (const auto& c : cases) EXPECT_EQ(fts_query(c.in), c.out) << c.in;
+}
+
+// Whatever is pasted, the expression holds at most the first words of the first
+// characters: a search of 300,000 words costs what a search of a few costs.
+TEST(FtsQuery, ReadsABoundedPartOfTheTypedText) {
+  std::string many;
+  for (int i = 0; i < 300000; ++i) many += "w" + std::to_string(i) + " ";
+  std::string expected;
+  for (std::size_t i = 0; i < kMaxQueryWords; ++i)
+    expected += (i ? " \"w" : "\"w") + std::to_string(i) + "\"";
+  EXPECT_EQ(fts_query(many), expected + "*");
+  EXPECT_EQ(query_words(many).size(), kMaxQueryWords);
+
+  // One long word: only its first characters, counted as characters, not bytes.
+  std::string malayalam;
+  for (std::size_t i = 0; i < 3 * kMaxQueryChars; ++i) malayalam += "\u0d2e";
+  auto words = query_words(malayalam);
+  ASSERT_EQ(words.size(), 1u);
+  EXPECT_EQ(to_chars(words[0]).size(), kMaxQueryChars);
+  // Leading white space counts, as it does in the search box.
+  EXPECT_TRUE(query_words(std::string(kMaxQueryChars, ' ') + "late").empty());
+}
+
 TEST(IndicTokenChars, IsTheFixedListOfCombiningMarks) {
   EXPECT_EQ(INDIC_TOKEN_CHARS.size(), 672u);
   std::u32string chars = to_chars(INDIC_TOKEN_CHARS);
@@ -55,8 +91,9 @@ TEST(IndicTokenChars, IsTheFixedListOfCombiningMarks) {
 TEST(FtsQuery, AnyTypedTextIsAValidMatch) {
   auto db = sqlite::Connection::open(":memory:").value();
   ASSERT_TRUE(db.exec("CREATE VIRTUAL TABLE t USING fts5(x); INSERT INTO t VALUES ('a \"quoted\" b (c) NEAR d');"));
-  for (std::string typed : {"\"", "\"\"", "(", ")", "a OR", "NOT", "NEAR(a b)", "x:y", "^a", "a + b", "*", "-a",
-                            "quoted\"", "(c)", "AND AND", "{x}", "'"}) {
+  for (std::string typed : std::initializer_list<std::string>{"\"", "\"\"", "(", ")", "a OR", "NOT", "NEAR(a b)", "x:y", "^a", "a + b", "*", "-a",
+                            "quoted\"", "(c)", "AND AND", "{x}", "'", std::string("a\0b", 3),
+                            std::string("\0\"\0", 3), "\x01*\x02"}) {
     auto q = fts_query(typed);
     ASSERT_TRUE(q) << typed;
     auto st = db.prepare("SELECT count(*) FROM t WHERE t MATCH ?").value();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lyrics/fts_query.h"
 #include "song_fixtures.h"
 
 namespace vl::lyrics {
@@ -155,6 +156,31 @@ TEST_F(SongCommandsTest, SearchListsRanksAndFilters) {
   EXPECT_EQ(search_ids("cafe\u0301"), Ids{cafe});
   auto hit = ok("search_songs", {{"query", "alpha"}});
   EXPECT_EQ(hit.dump(), R"([{"id":)" + std::to_string(ml) + R"(,"title":"Alpha","lang":"ml"}])");
+}
+
+// Typed text never fails a search: a NUL or another control character separates
+// words inside the phrase, as the tokenizer does, and writes no ERROR line.
+TEST_F(SongCommandsTest, ControlCharactersInTheQuery) {
+  using namespace std::string_literals;
+  auto id = create("Grace xylophone", "x");
+  int errors = error_lines();
+  EXPECT_EQ(search_ids("grace\0xy"s), Ids{id});
+  EXPECT_EQ(search_ids("grace\x01xy"s), Ids{id});
+  EXPECT_TRUE(search_ids("\0"s).empty());
+  EXPECT_EQ(search_ids("\0 grace"s), Ids{id});  // a word of no letters asks for nothing
+  EXPECT_EQ(error_lines(), errors);
+}
+
+// A pasted text of any size is searched by its first words.
+TEST_F(SongCommandsTest, HugeQueriesAreSearchedByTheirFirstWords) {
+  auto id = create("Amazing grace", "how sweet the sound");
+  std::string pasted = "amazing grace ";
+  for (int i = 0; i < 300000; ++i) pasted += "nowhere" + std::to_string(i) + " ";
+  EXPECT_TRUE(search_ids(pasted).empty());
+  std::string beyond;
+  for (std::size_t i = 1; i < kMaxQueryWords; ++i) beyond += "amazing ";
+  beyond += "gr nowhere nowhere";
+  EXPECT_EQ(search_ids(beyond), Ids{id});  // the words past the bound are not read
 }
 
 TEST_F(SongCommandsTest, SongLanguagesOfAnEmptyLibrary) { EXPECT_EQ(ok("song_languages"), OJson::array()); }
