@@ -7,7 +7,7 @@
 
 #include "lib/frame_commands.h"
 #include "lib/dispatch.h"
-#include "lib/setup.h"
+#include "app/setup.h"
 
 namespace fs = std::filesystem;
 

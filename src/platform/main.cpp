@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "core/executor.h"
-#include "lib/all_commands.h"
+#include "app/all_commands.h"
 #include "lib/dispatch.h"
 #include "lib/panic.h"
-#include "lib/setup.h"
+#include "app/setup.h"
 #include "platform/bridge.h"
 #include "platform/control_window.h"
 #include "platform/file_menu.h"

@@ -9,7 +9,7 @@
 
 #include "lib/log.h"
 #include "lib/panic.h"
-#include "lib/setup.h"
+#include "app/setup.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "lib/all_commands.h"
+#include "app/all_commands.h"
 
 #include "lib/frame_commands.h"
 #include "lyrics/song_commands.h"
