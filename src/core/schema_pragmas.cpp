@@ -6,6 +6,4 @@ Status set_foreign_keys(sqlite::Connection& db, bool on) {
   return db.exec(on ? "PRAGMA foreign_keys=1" : "PRAGMA foreign_keys=0");
 }
 
-Status set_events_schema_version(sqlite::Connection& db) { return db.exec("PRAGMA user_version=11"); }
-
 }  // namespace vl

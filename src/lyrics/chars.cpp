@@ -9,7 +9,7 @@ std::size_t word_length(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t j = i;
-    if (is_white_space(next_char(s, j))) break;
+    if (text::is_white_space(text::next_char(s, j))) break;
     i = j;
   }
   return i;
@@ -18,7 +18,7 @@ std::size_t word_length(std::string_view s) {
 std::string upper_first(std::string_view s) {
   if (s.empty()) return {};
   std::size_t i = 0;
-  next_char(s, i);
+  text::next_char(s, i);
   auto head = s.substr(0, i);
   icu::UnicodeString first = icu::UnicodeString::fromUTF8(icu::StringPiece(head.data(), static_cast<int32_t>(head.size())));
   first.toUpper(icu::Locale::getRoot());

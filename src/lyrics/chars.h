@@ -1,4 +1,4 @@
-// Code-point helpers for lyric text; the Unicode basics come from core/text.
+// Code-point helpers of lyric text beyond the Unicode basics of core/text.
 #pragma once
 #include <string>
 #include <string_view>
@@ -6,16 +6,6 @@
 #include "core/text.h"
 
 namespace vl::lyrics {
-
-using text::chars_to_string;
-using text::is_blank;
-using text::is_white_space;
-using text::lower;
-using text::next_char;
-using text::to_chars;
-using text::trim_end_view;
-using text::trim_start_view;
-using text::trim_view;
 
 // Bytes from the start of s up to its first white-space character (or the end).
 std::size_t word_length(std::string_view s);

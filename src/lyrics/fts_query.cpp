@@ -9,7 +9,7 @@ namespace {
 // The bytes of the first `count` characters of s.
 std::string_view first_chars(std::string_view s, std::size_t count) {
   std::size_t i = 0;
-  for (std::size_t n = 0; n < count && i < s.size(); ++n) next_char(s, i);
+  for (std::size_t n = 0; n < count && i < s.size(); ++n) text::next_char(s, i);
   return s.substr(0, i);
 }
 
@@ -20,7 +20,7 @@ std::string controls_to_spaces(std::string_view word) {
   out.reserve(word.size());
   for (std::size_t i = 0; i < word.size();) {
     std::size_t start = i;
-    char32_t c = next_char(word, i);
+    char32_t c = text::next_char(word, i);
     if (is_control(c)) out.push_back(' ');
     else out.append(word.substr(start, i - start));
   }
@@ -34,7 +34,7 @@ std::vector<std::string> query_words(std::string_view typed) {
   std::vector<std::string> words;
   std::string_view rest = text;
   while (words.size() < kMaxQueryWords) {
-    rest = trim_start_view(rest);
+    rest = text::trim_start_view(rest);
     if (rest.empty()) break;
     std::size_t end = word_length(rest);
     words.push_back(controls_to_spaces(rest.substr(0, end)));

@@ -45,7 +45,7 @@ bool is_alnum_char(char32_t c) {
 
 // The hotkey that a label implies ("chorus" -> "c", "verse 2" -> "2").
 std::optional<std::string> derived_key(std::string_view label) {
-  std::string low = lower(label);
+  std::string low = text::lower(label);
   std::string_view rest = low;
   std::size_t end = word_length(rest);
   std::string_view first = rest.substr(0, end);
@@ -56,31 +56,31 @@ std::optional<std::string> derived_key(std::string_view label) {
   for (const auto& e : kTable)
     if (first == e.word) return std::string(e.key);
   if (first != "verse") return std::nullopt;
-  std::string_view after = trim_start_view(rest.substr(end));
+  std::string_view after = text::trim_start_view(rest.substr(end));
   std::string_view second = after.substr(0, word_length(after));
   if (second.size() == 1 && second[0] >= '0' && second[0] <= '9') return std::string(second);
   return std::nullopt;
 }
 
 std::optional<Header> read_header(std::string_view line) {
-  std::string_view t = trim_view(line);
+  std::string_view t = text::trim_view(line);
   if (!t.starts_with('#')) return std::nullopt;
-  std::string_view rest = trim_view(t.substr(1));
+  std::string_view rest = text::trim_view(t.substr(1));
   if (rest.empty()) return std::nullopt;
   Header h;
   std::string_view label = rest;
   if (auto at = rest.rfind('@'); at != std::string_view::npos) {
-    label = trim_view(rest.substr(0, at));
+    label = text::trim_view(rest.substr(0, at));
     if (label.empty()) return std::nullopt;
-    std::u32string cand = to_chars(trim_view(rest.substr(at + 1)));
-    if (cand.size() == 1 && is_alnum_char(cand[0])) h.custom_key = lower(chars_to_string(cand));
+    std::u32string cand = text::to_chars(text::trim_view(rest.substr(at + 1)));
+    if (cand.size() == 1 && is_alnum_char(cand[0])) h.custom_key = text::lower(text::chars_to_string(cand));
   }
   h.label = upper_first(label);
   h.key = h.custom_key ? h.custom_key : derived_key(label);
   return h;
 }
 
-bool is_translit_line(std::string_view line) { return trim_start_view(line).starts_with('~'); }
+bool is_translit_line(std::string_view line) { return text::trim_start_view(line).starts_with('~'); }
 
 void append_joined(std::string& out, std::string_view piece) {
   if (!out.empty()) out.push_back('\n');
@@ -98,7 +98,7 @@ Slide make_slide(const std::vector<std::string_view>& lyric, const std::vector<s
     SlideLine line;
     line.segments = line_segments(lyric[i]);
     line.text = segments_text(line.segments);
-    if (!is_blank(line.text)) {
+    if (!text::is_blank(line.text)) {
       if (!first_text) slide.text.push_back('\n');
       slide.text.append(line.text);
       first_text = false;
@@ -107,7 +107,7 @@ Slide make_slide(const std::vector<std::string_view>& lyric, const std::vector<s
   }
   std::string tl;
   for (std::string_view l : translit) {
-    std::string_view t = trim_view(trim_start_view(l).substr(1));
+    std::string_view t = text::trim_view(text::trim_start_view(l).substr(1));
     if (!t.empty()) append_joined(tl, t);
   }
   if (!tl.empty()) slide.translit = std::move(tl);
@@ -151,7 +151,7 @@ class BlockParser {
 bool is_chord(std::string_view text) {
   if (text == "N.C.") return true;
   if (text.empty() || text[0] < 'A' || text[0] > 'G' || text.size() > kMaxChordChars * 4) return false;
-  std::u32string chars = to_chars(text);
+  std::u32string chars = text::to_chars(text);
   if (chars.size() > kMaxChordChars) return false;
   std::u32string_view s = chars;
   std::size_t i = static_cast<std::size_t>(note_len(s));
@@ -207,7 +207,7 @@ std::vector<Slide> parse_lyrics(std::string_view body) {
   std::vector<Slide> out;
   BlockParser parser;
   for_each_line(body, [&](std::string_view raw_line) {
-    std::string_view line = trim_end_view(raw_line);
+    std::string_view line = text::trim_end_view(raw_line);
     if (line.empty()) {
       parser.close(out);
     } else {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "lyrics/chars.h"
+#include "core/text.h"
 
 namespace vl::lyrics {
 namespace {
@@ -29,7 +29,7 @@ std::string join(const Range& items, std::size_t from, std::size_t to, Get&& get
   bool first = true;
   for (std::size_t i = from; i < to; ++i) {
     std::string_view v = get(items[i]);
-    if (skip_blank && is_blank(v)) continue;
+    if (skip_blank && text::is_blank(v)) continue;
     if (!first) out.push_back('\n');
     out.append(v);
     first = false;

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/text.h"
-#include "lyrics/chars.h"
 #include "lyrics/lyric_parser.h"
 
 namespace vl::lyrics {
@@ -13,7 +12,7 @@ namespace {
 std::vector<std::string_view> kept_lines(std::string_view s) {
   std::vector<std::string_view> out;
   for_each_line(s, [&](std::string_view line) {
-    std::string_view t = trim_end_view(line);
+    std::string_view t = text::trim_end_view(line);
     if (!t.empty()) out.push_back(t);
   });
   return out;
@@ -35,10 +34,10 @@ std::string compose_song_body(const std::vector<StanzaInput>& stanzas) {
     std::vector<std::string_view> lyric = kept_lines(st.lyrics);
     if (lyric.empty()) continue;
     std::string part;
-    std::string_view label = st.label ? trim_view(*st.label) : std::string_view();
+    std::string_view label = st.label ? text::trim_view(*st.label) : std::string_view();
     if (!label.empty()) {
       std::string header = is_verse_label(label) ? "#Verse " + std::to_string(++verse) : "#" + std::string(label);
-      std::string_view key = st.key ? trim_view(*st.key) : std::string_view();
+      std::string_view key = st.key ? text::trim_view(*st.key) : std::string_view();
       if (!key.empty()) header.append(" @").append(key);
       append_line(part, header);
     }
@@ -46,7 +45,7 @@ std::string compose_song_body(const std::vector<StanzaInput>& stanzas) {
     if (st.translit) {
       for (std::string_view l : kept_lines(*st.translit)) {
         while (l.starts_with('~')) l.remove_prefix(1);
-        append_line(part, "~ " + std::string(trim_view(l)));
+        append_line(part, "~ " + std::string(text::trim_view(l)));
       }
     }
     if (!out.empty()) out.append("\n\n");
@@ -62,13 +61,13 @@ bool is_valid_lang(std::string_view lang) {
   return true;
 }
 
-std::string clean_lang(std::string_view lang) { return text::ascii_lower(trim_view(lang)); }
+std::string clean_lang(std::string_view lang) { return text::ascii_lower(text::trim_view(lang)); }
 
 Result<SongFields> song_from_input(const SongInput& input) {
   SongFields f;
-  f.title = text::nfc(trim_view(input.title));
+  f.title = text::nfc(text::trim_view(input.title));
   std::string source = input.stanzas ? compose_song_body(*input.stanzas) : input.body;
-  f.body = text::nfc(trim_view(normalize_newlines(source)));
+  f.body = text::nfc(text::trim_view(text::crlf_to_lf(source)));
   f.lang = clean_lang(input.lang);
   if (f.title.empty()) return fail("Title is required");
   if (f.body.empty()) return fail("Lyrics are required");
@@ -76,7 +75,7 @@ Result<SongFields> song_from_input(const SongInput& input) {
   if (!is_valid_lang(f.lang)) return fail("Choose a language");
   auto optional_clean = [](const std::optional<std::string>& v) -> std::optional<std::string> {
     if (!v) return std::nullopt;
-    std::string c = text::nfc(trim_view(*v));
+    std::string c = text::nfc(text::trim_view(*v));
     if (c.empty()) return std::nullopt;
     return c;
   };
@@ -93,20 +92,6 @@ std::string build_search_text(std::string_view body) {
     first = false;
     out.append(s.text);
     if (s.translit) out.append("\n").append(*s.translit);
-  }
-  return out;
-}
-
-std::string normalize_newlines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      out.push_back('\n');
-      ++i;
-    } else {
-      out.push_back(text[i]);
-    }
   }
   return out;
 }

@@ -44,9 +44,6 @@ Result<SongFields> song_from_input(const SongInput& input);
 // What the full-text index holds for a body: each slide's text and transliteration.
 std::string build_search_text(std::string_view body);
 
-// Each CR LF pair becomes LF; a lone CR stays.
-std::string normalize_newlines(std::string_view text);
-
 // A language code as stored: 2 to 8 of "a"-"z" and "-".
 bool is_valid_lang(std::string_view lang);
 // Trim, then ASCII lower case (no NFC).

@@ -1,13 +1,13 @@
 #include "lyrics/song_search.h"
 
-#include "lyrics/chars.h"
+#include "core/text.h"
 #include "lyrics/db_read.h"
 #include "lyrics/fts_query.h"
 
 namespace vl::lyrics {
 
 Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_view query, std::string_view lang) {
-  std::optional<std::string> match = fts_query(trim_view(query));
+  std::optional<std::string> match = fts_query(text::trim_view(query));
   sqlite::Statement st;
   if (!match) {
     st = VL_TRY(db.prepare("SELECT id, title, lang FROM songs WHERE (?1='' OR lang=?1) ORDER BY title LIMIT ?2"));

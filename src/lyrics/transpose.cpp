@@ -27,7 +27,7 @@ int reduce_shift(int semitones) {
 
 const NoteTable& note_table(const std::vector<std::string_view>& notes) {
   for (std::string_view n : notes) {
-    std::u32string chars = to_chars(n);
+    std::u32string chars = text::to_chars(n);
     if (chars.size() < 2) continue;
     if (is_sharp(chars[1])) return kSharpNotes;
     if (is_flat(chars[1])) return kFlatNotes;
@@ -37,7 +37,7 @@ const NoteTable& note_table(const std::vector<std::string_view>& notes) {
 
 std::string shift_note(std::string_view note, int shift, const NoteTable& table) {
   if (note.empty()) return {};
-  std::u32string chars = to_chars(note);
+  std::u32string chars = text::to_chars(note);
   if (chars[0] < U'A' || chars[0] > U'G') return std::string(note);
   int pc = letter_class(chars[0]);
   if (chars.size() > 1) {
@@ -54,21 +54,21 @@ std::string shift_note(std::string_view note, int shift, const NoteTable& table)
 
 std::string transpose_chord(std::string_view chord, int shift) {
   if (chord == "N.C.") return std::string(chord);
-  std::u32string chars = to_chars(chord);
+  std::u32string chars = text::to_chars(chord);
   std::u32string_view all = chars;
   auto root_len = static_cast<std::size_t>(note_len(all));
-  std::string root = chars_to_string(all.substr(0, root_len));
+  std::string root = text::chars_to_string(all.substr(0, root_len));
   std::u32string_view rest = all.substr(root_len);
   std::size_t slash = rest.find(U'/');
   if (slash == std::u32string_view::npos) {
-    return shift_note(root, shift, note_table({root})) + chars_to_string(rest);
+    return shift_note(root, shift, note_table({root})) + text::chars_to_string(rest);
   }
   std::u32string_view bass_part = rest.substr(slash + 1);
   auto bass_len = static_cast<std::size_t>(note_len(bass_part));
-  std::string bass = chars_to_string(bass_part.substr(0, bass_len));
+  std::string bass = text::chars_to_string(bass_part.substr(0, bass_len));
   const NoteTable& table = note_table({root, bass});
-  return shift_note(root, shift, table) + chars_to_string(rest.substr(0, slash)) + "/" +
-         shift_note(bass, shift, table) + chars_to_string(bass_part.substr(bass_len));
+  return shift_note(root, shift, table) + text::chars_to_string(rest.substr(0, slash)) + "/" +
+         shift_note(bass, shift, table) + text::chars_to_string(bass_part.substr(bass_len));
 }
 
 std::string transpose_body(std::string_view body, int shift) {

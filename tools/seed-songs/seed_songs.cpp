@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/sqlite.h"
+#include "core/text.h"
 #include "lyrics/song_db.h"
 #include "lyrics/song_input.h"
 
@@ -32,7 +33,7 @@ std::string read_file(const fs::path& p) {
 }
 
 Result<vl::lyrics::SongInput> read_song_file(const fs::path& p) {
-  std::string text = vl::lyrics::normalize_newlines(read_file(p));
+  std::string text = vl::text::crlf_to_lf(read_file(p));
   std::size_t sep = text.find("\n---\n");
   if (sep == std::string::npos) return fail(p.string() + ": no line '---' between header and lyrics");
   vl::lyrics::SongInput song;

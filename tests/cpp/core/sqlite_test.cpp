@@ -82,8 +82,6 @@ TEST_F(SqliteTest, SharedSchemaPragmas) {
   EXPECT_EQ(db.query_int("PRAGMA foreign_keys").value(), 1);
   ASSERT_TRUE(set_foreign_keys(db, false));
   EXPECT_EQ(db.query_int("PRAGMA foreign_keys").value(), 0);
-  ASSERT_TRUE(set_events_schema_version(db));
-  EXPECT_EQ(db.user_version().value(), 11);
 }
 
 }  // namespace

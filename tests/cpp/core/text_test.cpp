@@ -25,6 +25,7 @@ TEST(Text, NfcComposesAndRepairsInvalidBytes) {
 
 TEST(Text, LineEndsAndCase) {
   EXPECT_EQ(crlf_to_lf("a\r\nb\rc\n\r\n"), "a\nb\rc\n\n");
+  EXPECT_EQ(crlf_to_lf("a\r\r\nb"), "a\r\nb");
   EXPECT_EQ(ascii_lower("EN-Us"), "en-us");
   EXPECT_EQ(ascii_lower("\u00C9"), "\u00C9");
   EXPECT_EQ(lower("\u00C9A"), "\u00E9a");

@@ -1,21 +1,17 @@
 // The page's API (web/js/api.js) calls exactly the commands of the table.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include "lib/command.h"
+#include "support/files.h"
 
 namespace vl {
 namespace {
 
 std::set<std::string> names_called_by_api_js() {
-  std::ifstream in(VL_SOURCE_DIR "/web/js/api.js");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string text = ss.str();
+  const std::string text = testing::read_file(VL_SOURCE_DIR "/web/js/api.js");
   std::set<std::string> names;
   static const std::regex call(R"(\binvoke(?:Bytes)?\(\s*'([a-z0-9_]+)')");
   for (std::sregex_iterator it(text.begin(), text.end(), call), end; it != end; ++it) names.insert((*it)[1]);

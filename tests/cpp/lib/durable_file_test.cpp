@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 
 #include "support/fault_file_system.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -15,11 +15,7 @@ namespace {
 
 using testing::FaultFileSystem;
 using Op = FaultFileSystem::Op;
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::read_file;
 
 class DurableFile : public ::testing::Test {
  protected:
@@ -31,6 +27,12 @@ class DurableFile : public ::testing::Test {
     EXPECT_TRUE(write_file_durably(tmp_ / "probe", "x", probe));
     return static_cast<int>(probe.ops().size());
   }
+  // Writes "new" over "old" with the step-th file-system call failing.
+  Status write_failing_at(int step, FaultFileSystem& files) {
+    std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old";
+    files.fail_at(step);
+    return write_file_durably(target_, "new", files);
+  }
 
   testing::TempDir tmp_;
   fs::path target_ = tmp_ / "store.json";
@@ -39,7 +41,7 @@ class DurableFile : public ::testing::Test {
 
 TEST_F(DurableFile, ReplacesTheFileThroughATemporaryNameAndSyncsFileThenFolder) {
   ASSERT_TRUE(write_file_durably(target_, "new", files_));
-  EXPECT_EQ(slurp(target_), "new");
+  EXPECT_EQ(read_file(target_), "new");
   EXPECT_FALSE(fs::exists(part()));
   EXPECT_EQ(files_.ops(),
             (std::vector<Op>{Op::Remove, Op::CreateExclusive, Op::Write, Op::Sync, Op::Close, Op::Rename, Op::SyncFolder}));
@@ -48,15 +50,13 @@ TEST_F(DurableFile, ReplacesTheFileThroughATemporaryNameAndSyncsFileThenFolder) 
 TEST_F(DurableFile, AFailureAtAnyStepLeavesOneWholeFileAndNoTemporaryFile) {
   const int n = calls_of_a_write();
   for (int step = 1; step <= n; ++step) {
-    std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old";
     FaultFileSystem files;
-    files.fail_at(step);
-    auto r = write_file_durably(target_, "new", files);
+    auto r = write_failing_at(step, files);
     ASSERT_FALSE(r) << "step " << step;
     EXPECT_EQ(r.error(), FaultFileSystem::kInjected);
     EXPECT_FALSE(r.error().log) << "the caller decides whether this is logged";
     // Only a failed folder sync comes after the rename.
-    EXPECT_EQ(slurp(target_), files.ops().back() == Op::SyncFolder ? "new" : "old") << "step " << step;
+    EXPECT_EQ(read_file(target_), files.ops().back() == Op::SyncFolder ? "new" : "old") << "step " << step;
     EXPECT_FALSE(fs::exists(part())) << "step " << step;
   }
 }
@@ -64,18 +64,16 @@ TEST_F(DurableFile, AFailureAtAnyStepLeavesOneWholeFileAndNoTemporaryFile) {
 TEST_F(DurableFile, ACrashKeepsTheOldFileUntilTheFolderIsSynced) {
   const int n = calls_of_a_write();
   for (int step = 1; step <= n; ++step) {
-    std::ofstream(target_, std::ios::binary | std::ios::trunc) << "old";
     FaultFileSystem files;
-    files.fail_at(step);
-    (void)write_file_durably(target_, "new", files);
+    (void)write_failing_at(step, files);
     files.crash();
-    EXPECT_EQ(slurp(target_), "old") << "crash after a failure at step " << step;
+    EXPECT_EQ(read_file(target_), "old") << "crash after a failure at step " << step;
     EXPECT_FALSE(fs::exists(part())) << "step " << step;
   }
   FaultFileSystem files;
   ASSERT_TRUE(write_file_durably(target_, "new", files));
   files.crash();
-  EXPECT_EQ(slurp(target_), "new");
+  EXPECT_EQ(read_file(target_), "new");
 }
 
 TEST_F(DurableFile, AFirstWriteCutOffBeforeTheFolderSyncLeavesNoFile) {
@@ -92,16 +90,16 @@ TEST_F(DurableFile, StreamsChunksAndAWriterDroppedBeforeCommitLeavesTheTargetAlo
     auto out = DurableWriter::open(target_, files_);
     ASSERT_TRUE(out) << out.error();
     ASSERT_TRUE(out->write("half "));
-    EXPECT_EQ(slurp(target_), "old");
+    EXPECT_EQ(read_file(target_), "old");
   }
-  EXPECT_EQ(slurp(target_), "old");
+  EXPECT_EQ(read_file(target_), "old");
   EXPECT_FALSE(fs::exists(part()));
 
   auto out = DurableWriter::open(target_, files_);
   ASSERT_TRUE(out);
   for (const char* chunk : {"one ", "two ", "three"}) ASSERT_TRUE(out->write(chunk));
   ASSERT_TRUE(out->commit());
-  EXPECT_EQ(slurp(target_), "one two three");
+  EXPECT_EQ(read_file(target_), "one two three");
   EXPECT_FALSE(out->write("more")) << "a committed writer takes no more";
 }
 
@@ -112,13 +110,13 @@ TEST_F(DurableFile, AFailedChunkEndsTheWriter) {
   EXPECT_EQ(out->write("abc").error(), FaultFileSystem::kInjected);
   EXPECT_FALSE(fs::exists(part()));
   EXPECT_FALSE(out->commit());
-  EXPECT_EQ(slurp(target_), "old");
+  EXPECT_EQ(read_file(target_), "old");
 }
 
 TEST_F(DurableFile, ALeftoverOfAnInterruptedWriteIsReplaced) {
   std::ofstream(part(), std::ios::binary) << "half a copy";
   ASSERT_TRUE(write_file_durably(target_, "new", files_));
-  EXPECT_EQ(slurp(target_), "new");
+  EXPECT_EQ(read_file(target_), "new");
   EXPECT_FALSE(fs::exists(part()));
 }
 
@@ -127,7 +125,7 @@ TEST_F(DurableFile, CopiesAFileAndAMissingSourceLeavesNothing) {
   std::string big(300000, 'b');  // several chunks
   std::ofstream(source, std::ios::binary) << big;
   ASSERT_TRUE(copy_file_durably(source, target_, files_));
-  EXPECT_EQ(slurp(target_), big);
+  EXPECT_EQ(read_file(target_), big);
 
   auto missing = copy_file_durably(tmp_ / "nope", tmp_ / "copy", files_);
   ASSERT_FALSE(missing);

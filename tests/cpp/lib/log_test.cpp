@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "lib/log.h"
+#include "support/files.h"
 #include "support/log_folder.h"
 
 namespace fs = std::filesystem;
@@ -13,12 +14,7 @@ namespace fs = std::filesystem;
 namespace vl {
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testing::read_file;
 
 class LogFile : public ::testing::Test {
  protected:
@@ -35,7 +31,7 @@ class LogFile : public ::testing::Test {
 TEST_F(LogFile, LineHasUtcTimeLevelAndMessageWithoutTrailingSpace) {
   log_line("INFO", "hello world \t\n\n");
   log_line("ERROR", "first\nsecond  ");
-  std::string text = slurp(file());
+  std::string text = read_file(file());
   std::regex line(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}Z INFO hello world\n)"
                   R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}Z ERROR first\nsecond\n$)");
   EXPECT_TRUE(std::regex_match(text, line)) << text;
@@ -54,10 +50,10 @@ TEST_F(LogFile, RotatesOnlyAboveOneMebibyteAndReplacesTheOldCopy) {
     log_line("INFO", "next");
     if (c.rotates) {
       EXPECT_EQ(fs::file_size(old_file()), c.size);
-      EXPECT_NE(slurp(file()).find(" INFO next\n"), std::string::npos);
+      EXPECT_NE(read_file(file()).find(" INFO next\n"), std::string::npos);
       EXPECT_LT(fs::file_size(file()), 100u);
     } else {
-      EXPECT_EQ(slurp(old_file()), "previous");
+      EXPECT_EQ(read_file(old_file()), "previous");
       EXPECT_GT(fs::file_size(file()), c.size);
     }
   }
@@ -69,7 +65,7 @@ TEST_F(LogFile, OnlyErrorsMarkedForTheLogAreWrittenWhenSettled) {
   EXPECT_EQ(settle(Error{"Song not found"}), "Song not found");
   EXPECT_EQ(os_error_text(std::error_code(ENOENT, std::system_category())),
             "No such file or directory (os error 2)");
-  std::string text = slurp(file());
+  std::string text = read_file(file());
   EXPECT_NE(text.find("Z ERROR poisoned lock: another task failed inside\n"), std::string::npos);
   EXPECT_NE(text.find("Z ERROR disk I/O error\n"), std::string::npos);
   EXPECT_EQ(text.find("Song not found"), std::string::npos);
@@ -102,7 +98,7 @@ TEST_F(LogFile, ADeletedFileIsCreatedAgainAndConcurrentLinesNeverInterleave) {
       for (int i = 0; i < 50; ++i) log_line("INFO", std::string(200, static_cast<char>('a' + t)));
     });
   for (auto& t : threads) t.join();
-  std::istringstream lines(slurp(file()));
+  std::istringstream lines(read_file(file()));
   std::string line;
   int count = 0;
   while (std::getline(lines, line)) {

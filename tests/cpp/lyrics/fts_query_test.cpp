@@ -7,7 +7,7 @@
 #include <set>
 
 #include "core/sqlite.h"
-#include "lyrics/chars.h"
+#include "core/text.h"
 
 namespace vl::lyrics {
 namespace {
@@ -61,14 +61,14 @@ TEST(FtsQuery, ReadsABoundedPartOfTheTypedText) {
   for (std::size_t i = 0; i < 3 * kMaxQueryChars; ++i) malayalam += "\u0d2e";
   auto words = query_words(malayalam);
   ASSERT_EQ(words.size(), 1u);
-  EXPECT_EQ(to_chars(words[0]).size(), kMaxQueryChars);
+  EXPECT_EQ(text::to_chars(words[0]).size(), kMaxQueryChars);
   // Leading white space counts, as it does in the search box.
   EXPECT_TRUE(query_words(std::string(kMaxQueryChars, ' ') + "late").empty());
 }
 
 TEST(IndicTokenChars, IsTheFixedListOfCombiningMarks) {
   EXPECT_EQ(INDIC_TOKEN_CHARS.size(), 672u);
-  std::u32string chars = to_chars(INDIC_TOKEN_CHARS);
+  std::u32string chars = text::to_chars(INDIC_TOKEN_CHARS);
   ASSERT_EQ(chars.size(), 224u);
   EXPECT_TRUE(std::is_sorted(chars.begin(), chars.end()));
   EXPECT_EQ(std::set<char32_t>(chars.begin(), chars.end()).size(), 224u);

@@ -41,9 +41,9 @@ TEST(NoteLen, CountsLetterAndAccidental) {
 }
 
 TEST(CharsToString, EncodesEveryPlane) {
-  EXPECT_EQ(chars_to_string(U""), "");
-  EXPECT_EQ(chars_to_string(U"a\u00e9\u0d05\U0001F600"), "a\u00e9\u0d05\U0001F600");
-  EXPECT_EQ(to_chars("a\u00e9\u0d05\U0001F600"), U"a\u00e9\u0d05\U0001F600");
+  EXPECT_EQ(text::chars_to_string(U""), "");
+  EXPECT_EQ(text::chars_to_string(U"a\u00e9\u0d05\U0001F600"), "a\u00e9\u0d05\U0001F600");
+  EXPECT_EQ(text::to_chars("a\u00e9\u0d05\U0001F600"), U"a\u00e9\u0d05\U0001F600");
 }
 
 TEST(LineSegments, CutsAtChords) {
@@ -157,7 +157,7 @@ TEST(ParseLyrics, UnusableHeaderIsALyricLine) {
     auto slides = parse_lyrics(first + "\nla");
     ASSERT_EQ(slides.size(), 1u) << first;
     EXPECT_EQ(slides[0].label, std::nullopt) << first;
-    EXPECT_EQ(slides[0].raw, std::string(trim_end_view(first)) + "\nla") << first;
+    EXPECT_EQ(slides[0].raw, std::string(text::trim_end_view(first)) + "\nla") << first;
   }
 }
 

@@ -16,7 +16,7 @@ class SeedLibrary : public testing::SongCommands {
     GTEST_SKIP() << "built without the seed library";
 #else
     if (!std::filesystem::exists(VL_SEED_SONGS_DB)) GTEST_SKIP() << "no seed library at " << VL_SEED_SONGS_DB;
-    testing::test_log_folder();
+    vl::testing::shared_log_folder();
     seed_ = VL_SEED_SONGS_DB;
     open_library();
     register_song_commands(registry_);

@@ -8,7 +8,7 @@
 namespace vl::lyrics {
 namespace {
 
-using testing::error_lines;
+using vl::testing::error_line_count;
 using testing::query_int;
 using testing::query_text;
 using Ids = std::vector<std::int64_t>;
@@ -28,7 +28,7 @@ TEST_F(SongCommandsTest, ComposeBody) {
 }
 
 TEST_F(SongCommandsTest, CreateSearchUpdateDelete) {
-  int errors = error_lines();
+  int errors = error_line_count();
   auto id = create("Morning Light", "#Verse 1\n[G]Sun comes [D]over the hill\n~ translit words");
   EXPECT_GT(id, 0);
   EXPECT_EQ(search_ids("morning"), Ids{id});
@@ -60,7 +60,7 @@ TEST_F(SongCommandsTest, CreateSearchUpdateDelete) {
   EXPECT_EQ(ok("delete_song", {{"id", id}}), nullptr);
   EXPECT_TRUE(search_ids("lines").empty());
   EXPECT_EQ(ok("delete_song", {{"id", 999}}), nullptr);
-  EXPECT_EQ(error_lines(), errors);
+  EXPECT_EQ(error_line_count(), errors);
 }
 
 TEST_F(SongCommandsTest, UpdateCountsUnchangedValuesAndRefusesUnknownIds) {
@@ -87,12 +87,12 @@ TEST_F(SongCommandsTest, ValidationMessagesWriteNothing) {
       {{{"title", "T"}, {"lang", "pt_BR"}, {"body", "x"}}, "Choose a language"},
   };
   auto id = create("Keep", "kept");
-  int errors = error_lines();
+  int errors = error_line_count();
   for (const auto& c : cases) {
     EXPECT_EQ(call("create_song", {{"song", c.song}}).error(), c.error);
     EXPECT_EQ(call("update_song", {{"id", id}, {"song", c.song}}).error(), c.error);
   }
-  EXPECT_EQ(error_lines(), errors);
+  EXPECT_EQ(error_line_count(), errors);
   auto db = dbs_.songs_db.lock().value();
   EXPECT_EQ(query_int(*db, "SELECT count(*) FROM songs"), 1);
   EXPECT_EQ(query_text(*db, "SELECT title FROM songs"), "Keep");
@@ -163,12 +163,12 @@ TEST_F(SongCommandsTest, SearchListsRanksAndFilters) {
 TEST_F(SongCommandsTest, ControlCharactersInTheQuery) {
   using namespace std::string_literals;
   auto id = create("Grace xylophone", "x");
-  int errors = error_lines();
+  int errors = error_line_count();
   EXPECT_EQ(search_ids("grace\0xy"s), Ids{id});
   EXPECT_EQ(search_ids("grace\x01xy"s), Ids{id});
   EXPECT_TRUE(search_ids("\0"s).empty());
   EXPECT_EQ(search_ids("\0 grace"s), Ids{id});  // a word of no letters asks for nothing
-  EXPECT_EQ(error_lines(), errors);
+  EXPECT_EQ(error_line_count(), errors);
 }
 
 // A pasted text of any size is searched by its first words.
@@ -239,11 +239,11 @@ TEST_F(SongCommandsTest, KeysThatAreNoChordStay) {
 }
 
 TEST_F(SongCommandsTest, UnknownSongIsALoggedDatabaseError) {
-  int errors = error_lines();
+  int errors = error_line_count();
   auto r = call("get_song", {{"id", 12345}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Query returned no rows");
-  EXPECT_EQ(error_lines(), errors + 1);
+  EXPECT_EQ(error_line_count(), errors + 1);
 }
 
 TEST_F(SongCommandsTest, PreviewSlides) {
@@ -283,28 +283,28 @@ TEST_F(SongCommandsTest, DatabaseFailures) {
                          "CREATE TRIGGER no_insert BEFORE INSERT ON songs BEGIN SELECT RAISE(ABORT, 'full'); END;"));
     ASSERT_TRUE(db->exec("INSERT INTO book_numbers (song_id) VALUES (" + std::to_string(id) + ")"));
   }
-  int errors = error_lines();
+  int errors = error_line_count();
   // delete_song rolls back both deletes and logs the failure.
   EXPECT_EQ(call("delete_song", {{"id", id}}).error(), "kept");
-  EXPECT_EQ(error_lines(), errors + 1);
+  EXPECT_EQ(error_line_count(), errors + 1);
   {
     auto db = dbs_.songs_db.lock().value();
     EXPECT_EQ(query_int(*db, "SELECT count(*) FROM book_numbers"), 1);
   }
   // create_song answers the database text without a log line.
   EXPECT_EQ(call("create_song", {{"song", {{"title", "T"}, {"lang", "en"}, {"body", "x"}}}}).error(), "full");
-  EXPECT_EQ(error_lines(), errors + 1);
+  EXPECT_EQ(error_line_count(), errors + 1);
 }
 
 TEST_F(SongCommandsTest, PoisonedLockIsLoggedAndAnswered) {
   dbs_.songs_db.mark_poisoned();
-  int errors = error_lines();
+  int errors = error_line_count();
   const Json song = {{"title", "T"}, {"lang", "en"}, {"body", "x"}};
   for (const char* name : {"search_songs", "song_languages", "create_song", "update_song", "delete_song", "get_song"}) {
     auto r = call(name, {{"id", 1}, {"query", "x"}, {"song", song}});
     EXPECT_EQ(r.error(), "poisoned lock: another task failed inside") << name;
   }
-  EXPECT_EQ(error_lines(), errors + 6);
+  EXPECT_EQ(error_line_count(), errors + 6);
   // preview_slides and compose_body take no lock.
   EXPECT_TRUE(call("preview_slides", {{"body", "x"}}));
 }

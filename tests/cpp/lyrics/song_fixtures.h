@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/sqlite.h"
 #include "lib/command.h"
 #include "lib/dbs.h"
-#include "lib/log.h"
 #include "lyrics/song_commands.h"
 #include "lyrics/song_db.h"
+#include "support/files.h"
+#include "support/log_folder.h"
 #include "support/recording_host.h"
 #include "support/run_command.h"
 #include "support/temp_dir.h"
@@ -67,44 +66,13 @@ inline std::string query_text(sqlite::Connection& db, const std::string& sql) {
   return st.get_text(0);
 }
 
-inline std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// One process-wide log folder, so tests can count the ERROR lines a call writes;
-// removed when the test program ends.
-inline const std::filesystem::path& test_log_folder() {
-  struct Folder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("vl-songs-log-" + std::to_string(::getpid()));
-    Folder() {
-      std::filesystem::create_directories(path);
-      set_log_folder(path);
-    }
-    ~Folder() {
-      std::error_code ec;
-      std::filesystem::remove_all(path, ec);
-    }
-  };
-  static const Folder folder;
-  return folder.path;
-}
-
-inline int error_lines() {
-  std::string log = read_file(log_file_path(test_log_folder()));
-  int n = 0;
-  for (std::size_t p = log.find("Z ERROR "); p != std::string::npos; p = log.find("Z ERROR ", p + 1)) ++n;
-  return n;
-}
+using vl::testing::read_file;
 
 // A song library opened the way the set-up step opens it, and the song commands.
 class SongCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    test_log_folder();
+    vl::testing::shared_log_folder();
     seed_ = tmp_ / "seed.db";
     write_old_library(seed_, 0, {});
     open_library();

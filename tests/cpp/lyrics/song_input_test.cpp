@@ -117,14 +117,6 @@ TEST(BuildSearchText, SlidesAndTransliteration) {
   EXPECT_EQ(build_search_text("#Verse 1\n[C]one [G]two\n\nthree"), "one two\n\nthree");
 }
 
-TEST(NormalizeNewlines, OnlyPairsChange) {
-  EXPECT_EQ(normalize_newlines("a\r\nb"), "a\nb");
-  EXPECT_EQ(normalize_newlines("a\rb"), "a\rb");
-  EXPECT_EQ(normalize_newlines("a\r\r\nb"), "a\r\nb");
-  EXPECT_EQ(normalize_newlines("\r\n\r\n"), "\n\n");
-  EXPECT_EQ(normalize_newlines(""), "");
-}
-
 TEST(SongInputReader, ObjectsArraysAndErrors) {
   auto read = [](const char* text) { return JsonReader<SongInput>::read(Json::parse(text)); };
   auto ok = read(R"({"title":"T","lang":"en","stanzas":null,"author":null,"extra":1})");

@@ -5,22 +5,17 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/pure/content_type.h"
 #include "platform/pure/page_lookup.h"
+#include "support/files.h"
 
 namespace vl {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
 
 bool hidden(const fs::path& rel) {
   for (const auto& part : rel)

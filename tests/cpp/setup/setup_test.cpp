@@ -3,13 +3,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "app/setup.h"
 #include "lib/log.h"
 #include "lib/panic.h"
-#include "app/setup.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -27,12 +27,6 @@ class SetupStep : public ::testing::Test {
     fs::copy_file(VL_SEED_SONGS_DB, data / "songs.db");
   }
   SetupPaths paths() const { return {tmp_ / "data", tmp_ / "xdg" / "vesperlumen", tmp_ / "xdg" / "old-app"}; }
-  std::string slurp(const fs::path& p) const {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
   fs::path log() const { return paths().app / "logs" / "vesperlumen.log"; }
   testing::TempDir tmp_;
 };
@@ -47,7 +41,7 @@ TEST_F(SetupStep, EmptyProfileGetsItsFolderTreeAndTheStartLineFirst) {
   });
   auto app = paths().app;
   for (const char* p : {"logs", "bibles", "songs.db", "events.db"}) EXPECT_TRUE(fs::exists(app / p)) << p;
-  std::string text = slurp(log());
+  std::string text = testing::read_file(log());
   EXPECT_NE(text.find("Z INFO VesperLumen 0.1.0 started on linux "), std::string::npos) << text;
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line only: " << text;
 }
@@ -69,7 +63,7 @@ TEST_F(SetupStep, LegacyDataMovesOnceWithItsSideFiles) {
   auto app = paths().app;
   EXPECT_EQ(sqlite::Connection::open(app / "events.db").value().query_int("SELECT count(*) FROM events").value(), 1);
   EXPECT_FALSE(fs::exists(legacy / "events.db-journal"));
-  EXPECT_EQ(slurp(app / "media" / "thumbs" / "a.jpg"), "t");
+  EXPECT_EQ(testing::read_file(app / "media" / "thumbs" / "a.jpg"), "t");
   EXPECT_FALSE(fs::exists(legacy / "events.db"));
   EXPECT_FALSE(fs::exists(legacy / "media"));
   EXPECT_TRUE(fs::exists(legacy / "keep.txt"));
@@ -99,13 +93,13 @@ TEST_F(SetupStep, MediaThatCannotMoveIsRetriedAtTheNextStart) {
   fs::create_directories(paths().app);
   fs::create_symlink(tmp_ / "nowhere", paths().app / "media");
   IN_CHILD({ (void)setup(paths()); });
-  EXPECT_EQ(slurp(paths().app / "events.db"), "old");  // the store is never left behind
+  EXPECT_EQ(testing::read_file(paths().app / "events.db"), "old");  // the store is never left behind
   EXPECT_TRUE(fs::exists(legacy / "media" / "a.jpg"));
   EXPECT_FALSE(fs::exists(paths().app / "media.part"));
   // Once the obstacle is gone, the next start finishes the move although APP has its store.
   fs::remove(paths().app / "media");
   IN_CHILD({ (void)setup(paths()); });
-  EXPECT_EQ(slurp(paths().app / "media" / "a.jpg"), "jpg");
+  EXPECT_EQ(testing::read_file(paths().app / "media" / "a.jpg"), "jpg");
   EXPECT_FALSE(fs::exists(legacy / "media"));
   EXPECT_FALSE(fs::exists(paths().app / "legacy-move.pending"));
 }
@@ -157,7 +151,7 @@ TEST_F(SetupStep, FailuresThatStopTheStartCarryTheFacilitysText) {
         ::testing::ExitedWithCode(101), "set-up failed")
         << c.what;
     if (fs::exists(p.app / "logs" / "vesperlumen.log")) {
-      std::string text = slurp(p.app / "logs" / "vesperlumen.log");
+      std::string text = testing::read_file(p.app / "logs" / "vesperlumen.log");
       EXPECT_NE(text.find(" PANIC set-up failed: "), std::string::npos) << c.what;
       EXPECT_NE(text.find(c.error_part), std::string::npos) << c.what << "\n" << text;
     }
@@ -171,7 +165,7 @@ TEST_F(SetupStep, CrashesOfAnyKindLeaveAPanicLine) {
         std::thread([] { throw std::runtime_error("boom in a task"); }).join();
       },
       "");
-  std::string text = slurp(log());
+  std::string text = testing::read_file(log());
   EXPECT_NE(text.find(" PANIC uncaught exception std::runtime_error: boom in a task\nbacktrace:"), std::string::npos)
       << text;
   EXPECT_EQ(text.find("SIGABRT"), std::string::npos) << "the abort after the report is not reported twice";
@@ -183,7 +177,7 @@ TEST_F(SetupStep, CrashesOfAnyKindLeaveAPanicLine) {
         ::raise(SIGSEGV);
       },
       "");
-  text = slurp(log());
+  text = testing::read_file(log());
   EXPECT_NE(text.find(" PANIC received SIGSEGV\nbacktrace:\n"), std::string::npos) << text;
 }
 
