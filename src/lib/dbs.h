@@ -5,6 +5,7 @@
 
 #include "core/guarded.h"
 #include "core/sqlite.h"
+#include "lib/file_system.h"
 
 namespace vl {
 
@@ -16,6 +17,8 @@ struct Dbs {
   std::filesystem::path media_dir;
   std::filesystem::path data_dir;
   std::filesystem::path app_dir;
+  // What durable writes go through; tests put a FaultFileSystem here.
+  FileSystem* files = &real_file_system();
 };
 
 }  // namespace vl

@@ -64,6 +64,7 @@ TEST(OpenScreen, RefusesBadLabelsAndVanishedMonitorsWithoutTouchingWindows) {
   r = open_screen(s, "out-0", 0, 1);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "That screen is not connected any more. Refresh the list.");
+  EXPECT_FALSE(r.error().log) << "the program's own messages are not logged";
   EXPECT_TRUE(s.calls.empty());
 }
 
@@ -74,6 +75,7 @@ TEST(OpenScreen, StopsAtTheFirstFailingStep) {
   auto r = open_screen(s, "out-0", 0, 0);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "boom");
+  EXPECT_TRUE(r.error().log) << "a failure of the desktop is logged";
   EXPECT_EQ(s.calls.back(), "fullscreen out-0 on");
   EXPECT_TRUE(s.exists("out-0"));  // created, left hidden
 }
