@@ -8,7 +8,7 @@ import { reportError } from './error-log.js';
 import { DEFAULT_DISPLAY } from './output-state.js';
 import { getJson, setJson } from './prefs.js';
 import { loadModules } from './shell/modules.js';
-import { choiceRow, settingRow } from './screens/rows.js';
+import { choiceRow, settingRow } from './components/setting-row.js';
 
 export { DEFAULT_DISPLAY };
 
@@ -104,16 +104,16 @@ function setDisabled(root, disabled) {
 }
 
 /**
- * The "Display" panel. options: background (an override of what the
- * background button edits: open, describe, onChange), backgroundLabel,
- * itemTransition, itemText, theme (overrides for the selected run-sheet item),
- * openThemes (called by "Edit themes").
+ * The "Display" panel, from the shell's context (its `store`) and the panel's
+ * options: background (an override of what the background button edits: open,
+ * describe, onChange), backgroundLabel, itemTransition, itemText, theme
+ * (overrides for the selected run-sheet item), openThemes (called by "Edit
+ * themes"). Answers a view whose `el` is the panel.
  */
-export function createDisplayPanel(store, options = {}) {
-  const {
-    background = null, backgroundLabel = 'Background', itemTransition = null, itemText = null, theme = null,
-    openThemes = null,
-  } = options;
+export function createDisplayPanel({
+  store, background = null, backgroundLabel = 'Background', itemTransition = null, itemText = null, theme = null,
+  openThemes = null,
+}) {
   const panel = el('div', 'display-panel');
   const display = () => ({ ...DEFAULT_DISPLAY, ...(store.get().display ?? {}) });
   let helpers = { describe: null, pick: null };
@@ -246,7 +246,12 @@ export function createDisplayPanel(store, options = {}) {
     });
   }
   refresh();
-  return panel;
+  return {
+    el: panel,
+    focus: () => bg.node.focus(),
+    activate: refresh,
+    actions: {},
+  };
 }
 
 /** The Settings dialog's output options: how the background changes, and how fast. */

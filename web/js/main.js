@@ -1,26 +1,13 @@
 // The control window's composition root: the one store, the six tabs, the
 // toolbar, the Live pane with its previews, and the live content that goes to
-// the output windows.
+// the output windows. It only wires: every tab's logic lives in its view.
 //
-// How a view plugs in. The modules of the other subsystems are loaded by file
-// name (MODULES below) and created at start-up in the order the window needs
-// them; a module that is not there yet leaves its region empty with its
-// controls disabled. Every factory receives the shell's context
-//   { store, setLive, clearOutput, toggleBlack, switchTab, announce,
-//     outputState, outputStateFor }
-// merged with the arguments of its own interface:
-//   songs-view   createSongsView({ ...shell, openEventChooser, openSongEditor })
-//                -> { focus, songList, runSearch, newSong, editSongById, attach }
-//   bible        createBibleView({ ...shell, versions, initial })
-//   media-view   createMediaView({ ...shell })
-//   events       createEventsView({ ...shell, versions, defaultTranslations, editSong })
-//   screens      createScreens(store, outputStateFor)
-//   theme-view   createThemeView({ ...shell }), on the first visit of the Themes tab
-// The shell calls activate() when a view's tab is shown, and focus() and `el`
-// (the view's main list) for Escape. Views register their own shortcuts with
-// js/shortcuts `on(action, fn)` and answer false when a key is not theirs; the
-// shell routes only what the tabs share (stepping and editing on Events and
-// Bible, Escape, the toolbar keys).
+// Views follow one contract (js/shell/views.js): the factory of each takes one
+// context object and answers { el, focus(), activate(), actions }. The modules
+// of the other subsystems are loaded by file name (MODULES) and their views
+// made in the order the window needs them; a module that is not shipped yet
+// leaves its region empty with its controls disabled, and a module that is
+// there without the factory the shell looks for is logged.
 import * as api from './api.js';
 import { initDesktopFeel, initTheme } from './desktop.js';
 import { createStore } from './store.js';
@@ -28,11 +15,13 @@ import { getFlag, setFlag, getJson } from './prefs.js';
 import { initShortcuts, on, isTextTarget } from './shortcuts.js';
 import { initErrorLog, reportError } from './error-log.js';
 import { DEFAULT_DISPLAY } from './output-state.js';
-import { el } from './components/form.js';
-import { importOptional, loadModules } from './shell/modules.js';
-import { createOutputState, liveStatusText } from './shell/output.js';
+import { createBibleShell, pickVersion } from './bible-shell.js';
+import { exportLookup, importOptional, loadModules } from './shell/modules.js';
+import { createLivePreviews, fillLivePanes } from './shell/live-pane.js';
+import { createOutputState } from './shell/output.js';
 import { initPaneSplitters } from './shell/panes.js';
 import { createEventsBackgroundHolder, initDisplayStrips } from './shell/strips.js';
+import { activateView, createView, routeTabActions } from './shell/views.js';
 
 // The modules of the other subsystems, by file name under js/.
 const MODULES = [
@@ -73,13 +62,13 @@ async function start() {
   initDesktopFeel();
   initErrorLog();
   initShortcuts();
+  fillLivePanes();
 
-  const mods = await loadModules(MODULES);
-  const fn = (module, name) => mods[module]?.[name] ?? null;
+  const use = exportLookup(await loadModules(MODULES));
 
   // 2. The store.
-  const loadDisplay = fn('display', 'loadDisplay');
-  const loadServiceTimer = fn('service-timer', 'loadServiceTimer');
+  const loadDisplay = use('display', 'loadDisplay');
+  const loadServiceTimer = use('service-timer', 'loadServiceTimer');
   const store = createStore({
     tab: 'events',
     lang: '',
@@ -102,11 +91,11 @@ async function start() {
   });
 
   const { outputState, outputStateFor } = createOutputState(store, {
-    buildColumn: fn('columns', 'buildColumn'),
-    resolveBackground: fn('background', 'resolveBackground'),
-    resolveTheme: fn('theme', 'resolveTheme'),
-    enrichTheme: fn('theme', 'enrichTheme'),
-    timerWidget: fn('service-timer', 'timerWidget'),
+    buildColumn: use('columns', 'buildColumn'),
+    resolveBackground: use('background', 'resolveBackground'),
+    resolveTheme: use('theme', 'resolveTheme'),
+    enrichTheme: use('theme', 'enrichTheme'),
+    timerWidget: use('service-timer', 'timerWidget'),
   });
 
   const setLive = (live) => store.set({ live: live ?? null });
@@ -138,62 +127,38 @@ async function start() {
     }, ANNOUNCE_MS);
   };
 
-  // Views, filled in as they are created.
+  // The context every view is made from; `versions` is filled in at step 9.
+  const context = {
+    store, setLive, clearOutput, toggleBlack, switchTab, announce, outputState, outputStateFor,
+    versions: [], api, on, use,
+  };
   const views = { songs: null, bible: null, media: null, events: null, themes: null, screens: null };
-  const shell = { store, setLive, clearOutput, toggleBlack, switchTab, announce, outputState, outputStateFor };
+  const makeView = (tab, name, factory, extra = {}) => {
+    views[tab] = createView(name, factory, { ...context, root: regionOf(tab), ...extra });
+    if (!views[tab]) disableRegion(tab);
+    return views[tab];
+  };
 
   // 3. Songs tab, media library, themes, file drops.
-  const openEventChooser = fn('events', 'openEventChooser') ?? fn('event-dialogs', 'openEventChooser');
-  const openSongEditor = fn('song-editor', 'openSongEditor');
-  const createSongsView = fn('songs-view', 'createSongsView');
-  if (createSongsView) {
-    try {
-      views.songs = createSongsView({ ...shell, openEventChooser, openSongEditor });
-      quietly(views.songs.runSearch?.(), 'first song search');
-    } catch (error) {
-      reportError(error, 'songs view');
-    }
+  const openEventChooser = use('event-dialogs', 'openEventChooser');
+  if (makeView('songs', 'songs view', use('songs-view', 'createSongsView'), {
+    openEventChooser, openSongEditor: use('song-editor', 'openSongEditor'),
+  })) {
+    quietly(views.songs.runSearch?.(), 'first song search');
   }
-  if (!views.songs) disableRegion('songs');
-  const loadMedia = fn('media', 'loadMedia');
+  const loadMedia = use('media', 'loadMedia');
   if (loadMedia) quietly(loadMedia(store), 'media library');
-  const loadThemes = fn('theme', 'loadThemes');
+  const loadThemes = use('theme', 'loadThemes');
   if (loadThemes) quietly(loadThemes(store), 'themes');
-  fn('media', 'initFileDrop')?.(store);
+  use('media', 'initFileDrop')?.(store);
 
   // 4. Screen manager; the saved per-language text styles.
-  const createScreens = fn('screens', 'createScreens');
-  if (createScreens) {
-    try {
-      views.screens = createScreens(store, outputStateFor);
-    } catch (error) {
-      reportError(error, 'screens');
-    }
-  }
-  if (!views.screens) disableRegion('screens');
-  const setLanguageStyles = fn('render', 'setLanguageStyles');
+  makeView('screens', 'screens', use('screens', 'createScreens'));
+  const setLanguageStyles = use('render', 'setLanguageStyles');
   setLanguageStyles?.(store.get().display?.langFonts ?? {});
 
   const pushOutput = () => {
     if (views.screens?.presenting?.()) views.screens.pushAll();
-  };
-
-  // Previews and status lines.
-  const monitors = [];
-  const statusLines = [...document.querySelectorAll('.live-status')];
-  const renderLiveMonitor = () => {
-    const state = store.get();
-    if (monitors.some((m) => m.visible())) {
-      const out = outputState();
-      for (const monitor of monitors) if (monitor.visible()) monitor.render(out);
-    }
-    const text = liveStatusText(state);
-    for (const line of statusLines) {
-      line.replaceChildren();
-      line.hidden = text == null;
-      if (text == null) continue;
-      line.append(el('span', state.black ? 'live-dot black' : 'live-dot'), el('span', 'live-text', text));
-    }
   };
 
   // 5. The shell's reaction to store changes.
@@ -204,11 +169,13 @@ async function start() {
   const chordButtons = [byId('btn-chords'), byId('btn-chords-ev')].filter(Boolean);
   const pressed = (node, on) => node?.setAttribute('aria-pressed', on ? 'true' : 'false');
   let seenDisplay = store.get().display;
+  let previews = null; // step 6
+  const renderLiveMonitor = () => previews?.render();
 
   store.subscribe((state, changed) => {
     const has = (key) => changed.includes(key);
     if (has('autoLive')) pressed(autoLiveBtn, state.autoLive);
-    if (has('outputAspect')) for (const monitor of monitors) monitor.setAspect(state.outputAspect);
+    if (has('outputAspect')) previews?.setAspect(state.outputAspect);
     if (has('tab')) {
       applyTab(state.tab);
       renderLiveMonitor();
@@ -243,37 +210,26 @@ async function start() {
   });
 
   // 6. One preview per Live pane box, in page order.
-  const createMonitor = fn('monitor', 'createMonitor');
-  const reportVideo = fn('media-player', 'reportVideo');
-  if (createMonitor) {
-    document.querySelectorAll('.live-monitor').forEach((box, index) => {
-      try {
-        let monitor = null;
-        monitor = createMonitor(box, {
-          playsVideoItems: () => !!monitor && !store.get().outputOpen && monitor.visible(),
-          onVideo: (state) => reportVideo?.(`preview-${index}`, state),
-        });
-        monitors.push(monitor);
-      } catch (error) {
-        reportError(error, 'live preview');
-      }
-    });
-  }
-  fn('media-player', 'setVideoCommander')?.((command) => {
+  previews = createLivePreviews({
+    store,
+    outputState,
+    createMonitor: use('monitor', 'createMonitor'),
+    reportVideo: use('media-player', 'reportVideo'),
+  });
+  use('media-player', 'setVideoCommander')?.((command) => {
     views.screens?.sendVideo?.(command);
-    for (const monitor of monitors) monitor.control(command);
+    previews.control(command);
   });
 
   // 7. Toolbar, update mark, shortcuts, Chords buttons, menu events.
-  let versions = [];
-  const showSettings = fn('settings-dialog', 'showSettings');
+  const showSettings = use('settings-dialog', 'showSettings');
   blackBtn?.addEventListener('click', toggleBlack);
   byId('btn-clear')?.addEventListener('click', clearOutput);
   if (views.screens) outputBtn?.addEventListener('click', () => views.screens.toggle());
   else if (outputBtn) outputBtn.disabled = true;
-  if (showSettings) settingsBtn?.addEventListener('click', () => showSettings({ store, versions }));
+  if (showSettings) settingsBtn?.addEventListener('click', () => showSettings({ ...context }));
   else if (settingsBtn) settingsBtn.disabled = true;
-  fn('updates', 'startUpdates')?.(store);
+  use('updates', 'startUpdates')?.(store);
 
   let ready = false; // tab changes wait for the views of step 9
   on('escape', () => shellEscape());
@@ -283,20 +239,11 @@ async function start() {
     search.select();
     return true;
   });
-  const stepper = (delta) => () => {
-    const tab = store.get().tab;
-    if (tab === 'events' && views.events) return views.events.step(delta) !== false;
-    if (tab === 'bible' && views.bible) return views.bible.step(delta) !== false;
-    return false; // Songs steps itself; Media, Themes and Screens leave the key alone
-  };
-  on('slide.next', stepper(1));
-  on('slide.prev', stepper(-1));
+  // Stepping, hotkeys, editing and the like go to the view of the current tab.
+  routeTabActions(on, () => views[store.get().tab]);
   TABS.forEach((tab) => on(`tab.${tab}`, () => {
     if (ready) switchTab(tab);
   }));
-  on('timer.toggle', () => store.get().tab === 'events' && !!views.events && views.events.toggleTimer() !== false);
-  on('item.up', () => store.get().tab === 'events' && !!views.events && views.events.moveSelected(-1) !== false);
-  on('item.down', () => store.get().tab === 'events' && !!views.events && views.events.moveSelected(1) !== false);
   on('output.black', () => toggleBlack());
   on('output.clear', (event) => {
     if (isTextTarget(event.target)) return false; // there it deletes a word
@@ -310,14 +257,9 @@ async function start() {
   });
   on('settings.open', () => {
     if (!showSettings) return false;
-    showSettings({ store, versions });
+    showSettings({ ...context });
     return true;
   });
-  on('event.add', () => (store.get().tab === 'bible' ? addVerseToEvent() : false));
-  on('song.edit', () => store.get().tab === 'events' && !!views.events && views.events.edit() !== false);
-  on('slide.jump', (event) => (store.get().tab === 'events' && views.events
-    ? views.events.jump(event.key.toLowerCase()) !== false
-    : false));
 
   for (const node of chordButtons) {
     node.addEventListener('click', () => {
@@ -341,192 +283,56 @@ async function start() {
 
   // 8. Pane sizes, service-timer strips, display-settings strips.
   initPaneSplitters();
-  const createServiceTimerSection = fn('service-timer', 'createServiceTimerSection');
+  const createServiceTimerSection = use('service-timer', 'createServiceTimerSection');
   if (createServiceTimerSection) {
     for (const slot of document.querySelectorAll('.timer-slot')) slot.append(createServiceTimerSection(store));
   }
-  const resolveTheme = fn('theme', 'resolveTheme');
+  const resolveTheme = use('theme', 'resolveTheme');
   const holder = createEventsBackgroundHolder(() => (resolveTheme ? resolveTheme(null, store)?.color ?? null : null));
-  const createDisplayPanel = fn('display', 'createDisplayPanel');
+  const createDisplayPanel = use('display', 'createDisplayPanel');
   if (createDisplayPanel) {
-    initDisplayStrips(store, (slot) => {
-      const openThemes = () => switchTab('themes');
-      const inEvents = !!slot.closest('#events-panes');
-      return createDisplayPanel(store, inEvents
-        ? {
-          backgroundLabel: 'Item background',
-          background: holder.background,
-          itemText: holder.itemText,
-          theme: holder.theme,
-          itemTransition: holder.itemTransition,
-          openThemes,
-        }
-        : { openThemes });
-    });
+    const openThemes = () => switchTab('themes');
+    // The Events panel edits the selected run-sheet item through the holder.
+    const itemOverrides = {
+      backgroundLabel: 'Item background',
+      background: holder.background,
+      itemText: holder.itemText,
+      theme: holder.theme,
+      itemTransition: holder.itemTransition,
+    };
+    initDisplayStrips(store, (slot) => createView('display panel', createDisplayPanel, {
+      ...context, root: slot, openThemes, ...(slot.closest('#events-panes') ? itemOverrides : {}),
+    }));
   }
 
   // 9. The Bible versions, then the views that need them.
-  const createBibleView = fn('bible', 'createBibleView');
-  const createEventsView = fn('events', 'createEventsView');
+  const createBibleView = use('bible', 'createBibleView');
+  const createEventsView = use('events', 'createEventsView');
   // Asked only when a view that shows Bible versions is there to show them.
   if (createBibleView || createEventsView || showSettings) {
     try {
-      versions = await api.bibleVersions();
-      if (!Array.isArray(versions)) versions = [];
+      const versions = await api.bibleVersions();
+      if (Array.isArray(versions)) context.versions = versions;
     } catch (error) {
       // The window still works without the Bible; the failure is in the log.
       reportError(error, 'bible versions');
-      versions = [];
     }
   }
-  shell.versions = versions;
-  const pickVersion = () => (versions.find((v) => v.lang === 'ml') ?? versions[0])?.id ?? null;
-
-  const bibleRegion = regionOf('bible');
-  const createNoBibleNotice = fn('bible-library', 'createNoBibleNotice');
-  const createBibleSearch = fn('bible-search', 'createBibleSearch');
-  const createVersionSelect = fn('bible-library', 'createVersionSelect');
-  let notice = null;
-  let versionSelect = null;
-  let bibleSearch = null;
-  if (createBibleView) {
-    try {
-      notice = createNoBibleNotice?.(versions) ?? null;
-      if (notice) bibleRegion.append(notice);
-      const first = pickVersion();
-      views.bible = createBibleView({ ...shell, versions, initial: first });
-      if (createVersionSelect) {
-        versionSelect = createVersionSelect({
-          versions,
-          live: true,
-          onChange: (list) => views.bible.setTranslations(list),
-        });
-        versionSelect.setValue(first ? [first] : []);
-        byId('versions-select')?.append(versionSelect.el);
-      }
-      if (createBibleSearch && search) {
-        bibleSearch = createBibleSearch({
-          input: search,
-          getTranslation: () => views.bible.current()?.translations?.[0] ?? null,
-          onPick: (hit) => views.bible.openVerse(hit.book, hit.chapter, hit.verse),
-        });
-      }
-    } catch (error) {
-      reportError(error, 'bible view');
-      views.bible = null;
-    }
+  makeView('bible', 'bible view', createBibleShell, { openEventChooser });
+  makeView('media', 'media view', use('media-view', 'createMediaView'));
+  if (makeView('events', 'events view', createEventsView, {
+    defaultTranslations: [pickVersion(context.versions)].filter(Boolean),
+    editSong: (id, onChanged) => views.songs?.editSongById?.(id, onChanged),
+  })) {
+    holder.attach(views.events.backgroundTarget);
+    quietly(Promise.resolve(views.events.ready).then(() => {
+      if (store.get().tab === 'events' && !modalOpen()) views.events.focus();
+    }), 'events');
   }
-  if (!views.bible) disableRegion('bible');
-  const showNotice = () => {
-    const none = versions.length === 0;
-    bibleRegion?.classList.toggle('no-bible', none && !!views.bible);
-    if (notice) notice.hidden = !none;
-  };
-  showNotice();
-  window.addEventListener('bible-versions', () => {
-    showNotice();
-    if (!views.bible) return;
-    const chosen = (versionSelect?.value ?? views.bible.current()?.translations ?? [])
-      .filter((id) => versions.some((v) => v.id === id));
-    const next = chosen.length ? chosen : [pickVersion()].filter(Boolean);
-    versionSelect?.setValue(next);
-    views.bible.setTranslations(next);
-  });
 
-  async function addVerseToEvent() {
-    const view = views.bible;
-    const current = view?.current();
-    if (!current?.book || !openEventChooser) return false;
-    const verseLabel = current.verse != null ? `${current.bookName} ${current.chapter}:${current.verse}` : null;
-    const chapterLabel = `${current.bookName} ${current.chapter} (whole chapter)`;
-    const createSelect = (await import('./components/select.js')).createSelect;
-    openEventChooser({
-      store,
-      title: 'Add Bible passage to event',
-      extra: (body) => {
-        const choice = createSelect({ label: 'Passage' });
-        const options = [];
-        if (verseLabel) options.push({ value: 'verse', label: verseLabel });
-        options.push({ value: 'chapter', label: chapterLabel });
-        choice.setOptions(options);
-        choice.setValue(options[0].value);
-        const row = el('div', 'field');
-        row.append(el('span', 'field-label', 'Passage'), choice.el);
-        body.append(row);
-        return () => choice.value;
-      },
-      onChoose: async (eventId, eventName, which) => {
-        const verse = which === 'verse' ? current.verse : null;
-        await api.addEventItem(eventId, {
-          kind: 'bible',
-          translations: current.translations,
-          book: current.book,
-          chapter: current.chapter,
-          verse_start: verse,
-          verse_end: verse,
-        });
-        announce(`Added to ${eventName}`);
-      },
-    });
-    return true;
-  }
-  byId('btn-add-verse-event')?.addEventListener('click', () => addVerseToEvent());
-
-  const createMediaView = fn('media-view', 'createMediaView');
-  if (createMediaView) {
-    try {
-      views.media = createMediaView({ ...shell, store });
-    } catch (error) {
-      reportError(error, 'media view');
-    }
-  }
-  if (!views.media) disableRegion('media');
-
-  if (createEventsView) {
-    try {
-      views.events = createEventsView({
-        ...shell,
-        versions,
-        defaultTranslations: [pickVersion()].filter(Boolean),
-        editSong: (id, onChanged) => views.songs?.editSongById?.(id, onChanged),
-      });
-      holder.attach(views.events.backgroundTarget);
-      views.songs?.attach?.({ eventsView: views.events, openEventChooser, openSongEditor });
-      quietly(Promise.resolve(views.events.ready).then(() => {
-        if (store.get().tab === 'events' && !modalOpen()) views.events.focus();
-      }), 'events');
-    } catch (error) {
-      reportError(error, 'events view');
-      views.events = null;
-    }
-  }
-  if (!views.events) disableRegion('events');
-
-  // Tab buttons.
+  // Tab buttons; the search box's invalid mark goes as soon as the text changes.
   for (const tab of TABS) byId(`tab-${tab}`)?.addEventListener('click', () => switchTab(tab));
-
-  // Search box: Enter on the Bible tab tries a reference, then words.
-  if (search) {
-    search.addEventListener('input', () => search.classList.remove('invalid'));
-    search.addEventListener('keydown', async (event) => {
-      if (store.get().tab !== 'bible' || !views.bible || event.isComposing) return;
-      if (event.key === 'ArrowDown') {
-        event.preventDefault();
-        views.bible.focus();
-      } else if (event.key === 'Enter') {
-        event.preventDefault();
-        const text = search.value;
-        let found = false;
-        try {
-          found = await views.bible.goTo(text);
-          if (!found && bibleSearch) found = await bibleSearch.run(text);
-        } catch (error) {
-          reportError(error, 'bible search');
-        }
-        if (!found && text.trim() !== '') search.classList.add('invalid');
-      }
-    });
-  }
+  search?.addEventListener('input', () => search.classList.remove('invalid'));
   ready = true;
 
   // 10. Auto-live, then draw the previews once.
@@ -542,7 +348,6 @@ async function start() {
   // -- tab changes and Escape --------------------------------------------------
 
   function applyTab(tab) {
-    bibleSearch?.close?.();
     for (const name of TABS) {
       byId(`tab-${name}`)?.setAttribute('aria-selected', name === tab ? 'true' : 'false');
       const region = regionOf(name);
@@ -557,20 +362,16 @@ async function start() {
       search.value = searchText[tab];
       search.disabled = !views[tab]; // no view to search in yet
     }
-    if (tab === 'songs') views.songs?.focus();
-    else if (tab === 'bible') views.bible?.activate();
-    else if (tab === 'media') views.media?.activate();
-    else if (tab === 'themes') openThemes();
-    else if (tab === 'screens') views.screens?.activate();
-    else if (tab === 'events') views.events?.activate();
+    if (tab === 'themes') openThemes();
+    else activateView(views[tab]);
   }
 
   // The theme editor is the largest module: loaded on the first visit only.
   let themeLoad = null;
   function openThemes() {
     themeLoad ??= importOptional('theme-view').then((module) => {
-      if (!module) return null;
-      views.themes = module.createThemeView({ ...shell, store });
+      const factory = module ? exportLookup({ 'theme-view': module })('theme-view', 'createThemeView') : null;
+      views.themes = createView('theme editor', factory, { ...context, root: regionOf('themes') });
       return views.themes;
     });
     themeLoad.then((view) => {
@@ -590,22 +391,15 @@ async function start() {
   function shellEscape() {
     const tab = store.get().tab;
     if (tab === 'screens') return false;
-    if (tab === 'events' || tab === 'media' || tab === 'themes') {
-      const view = views[tab];
-      if (!view || listHasFocus(view)) return false;
-      view.focus();
-      return true;
-    }
     // Songs and Bible: empty the search box first, then go home to the list.
-    if (search && search.value !== '') {
+    if (SEARCH_TABS[tab] && search && search.value !== '') {
       search.value = '';
       search.classList.remove('invalid');
       if (tab === 'songs') quietly(views.songs?.runSearch?.(), 'song search');
       return true;
     }
     const view = views[tab];
-    const home = tab === 'songs' ? view?.songList : view;
-    if (!view || listHasFocus(home)) return false;
+    if (!view || listHasFocus(view)) return false;
     view.focus();
     return true;
   }

@@ -20,14 +20,7 @@ import {
 
 const errorText = (error) => String(error?.message ?? error);
 
-// The shell passes (store, outputStateFor); ({ store, outputStateFor }) works too.
-function argsOf(first, second) {
-  if (first && typeof first.get === 'function') return { store: first, outputStateFor: second };
-  return { store: first?.store, outputStateFor: first?.outputStateFor ?? second };
-}
-
-export function createScreens(first, second) {
-  const { store, outputStateFor } = argsOf(first, second);
+export function createScreens({ store, outputStateFor } = {}) {
   if (!store || typeof outputStateFor !== 'function') throw new Error('createScreens needs the store and outputStateFor');
   const doc = globalThis.document;
   const byId = (id) => doc?.getElementById(id) ?? null;
@@ -265,7 +258,11 @@ export function createScreens(first, second) {
   render();
 
   return {
+    el: body,
+    // Nothing here is a list to come home to: the tab leaves Escape alone.
+    focus: () => {},
     activate: () => refresh(),
+    actions: {},
     toggle: () => (presenting() ? stop() : start()),
     presenting,
     pushAll,

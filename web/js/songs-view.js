@@ -9,7 +9,6 @@ import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTransposeControl } from './components/transpose-control.js';
 import { reportError } from './error-log.js';
-import { on } from './shortcuts.js';
 import { fromSongSlide, renderSlideRow, slidesHaveChords } from './slide-view.js';
 import { songOptions } from './transpose.js';
 
@@ -32,10 +31,11 @@ function titleNode(song) {
 
 /**
  * Builds the Songs tab in the page's existing structure and wires it to the store.
- * `openEventChooser` and `openSongEditor` may arrive later through `attach`; until
- * then "Add to event" and "Edit" are not offered.
+ * Without `openEventChooser` or `openSongEditor` (their modules are not there)
+ * "Add to event" and "Edit" are not offered.
  */
-export function createSongsView({ store, setLive, announce = () => {}, openEventChooser = null, openSongEditor = null }) {
+export function createSongsView(context) {
+  const { store, setLive, announce = () => {}, openEventChooser = null, openSongEditor = null } = context;
   let searchSeq = 0;
   let loadSeq = 0;
   // The song a load was started for, until its answer (or failure) arrives: slides of
@@ -43,9 +43,9 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
   let pendingId = null;
   let markedIndex = -1;
   let lastDisplay = store.get().display;
-  let chooser = openEventChooser;
-  let editor = openSongEditor;
-  let eventsView = null;
+  const chooser = openEventChooser;
+  // The editor is a dialog of this view: it gets the same context and its own options.
+  const editor = openSongEditor ? (options) => openSongEditor({ ...context, ...options }) : null;
 
   const searchBox = byId('search');
   const countEl = byId('songs-count');
@@ -253,10 +253,8 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
 
   function jumpToStanza(event) {
     const key = String(event?.key ?? '').toLowerCase();
-    const { tab } = store.get();
-    if (tab === 'events') return eventsView ? eventsView.jump(key) : false;
     const song = ready();
-    if (tab !== 'songs' || !song) return false;
+    if (!song) return false;
     const matches = [];
     song.slides.forEach((slide, i) => { if (slide.key === key) matches.push(i); });
     if (matches.length === 0) return false;
@@ -405,17 +403,6 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
     songList.focus();
   });
 
-  on('slide.next', () => (onSongsTab() ? step(1) : false));
-  on('slide.prev', () => (onSongsTab() ? step(-1) : false));
-  // The shell routes the Events tab's hotkeys itself.
-  on('slide.jump', (event) => (onSongsTab() ? jumpToStanza(event) : false));
-  on('song.edit', () => {
-    if (!onSongsTab() || !currentSong() || !editor) return false;
-    editSong();
-    return true;
-  });
-  on('event.add', () => (onSongsTab() ? addSongToEvent() : false));
-
   store.subscribe((state, changed) => {
     if (changed.includes('song')) showActions();
     if (changed.includes('lang')) {
@@ -437,6 +424,21 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
   if (chordsBtn) chordsBtn.hidden = true;
 
   return {
+    get el() { return songList.el; },
+    focus: () => songList.focus(),
+    activate: () => songList.focus(),
+    // The shell hands these over only while the Songs tab is shown.
+    actions: {
+      'slide.next': () => step(1),
+      'slide.prev': () => step(-1),
+      'slide.jump': (event) => jumpToStanza(event),
+      'song.edit': () => {
+        if (!currentSong() || !editor) return false;
+        editSong();
+        return true;
+      },
+      'event.add': () => addSongToEvent(),
+    },
     runSearch,
     loadSong,
     reloadSong,
@@ -450,16 +452,8 @@ export function createSongsView({ store, setLive, announce = () => {}, openEvent
     editSongById,
     confirmDeleteSong,
     addSongToEvent,
-    focus: () => songList.focus(),
     focusSlides: () => slideList.focus(),
     songList,
     slideList,
-    // Late neighbours: the events view and its chooser, the song editor.
-    attach({ openEventChooser: nextChooser, eventsView: nextEvents, openSongEditor: nextEditor } = {}) {
-      if (nextChooser) chooser = nextChooser;
-      if (nextEvents) eventsView = nextEvents;
-      if (nextEditor) editor = nextEditor;
-      showActions();
-    },
   };
 }

@@ -2,7 +2,7 @@
 // window's. Drawing only; every change goes back through `onChange`.
 import { el } from '../components/form.js';
 import { BG_PRESETS, colorControl } from '../components/color-control.js';
-import { choiceRow, settingRow } from './rows.js';
+import { choiceRow, settingRow } from '../components/setting-row.js';
 import { STREAM_KEY, screenKey } from './config.js';
 
 const SHOWS_HINT = {

@@ -32,3 +32,23 @@ export async function loadModules(names) {
   const modules = await Promise.all(names.map(importOptional));
   return Object.fromEntries(names.map((name, i) => [name, modules[i]]));
 }
+
+/**
+ * The export `name` of the loaded module `module`, or null. A module that is not
+ * shipped yet answers null quietly; one that is there without the export is a
+ * fault (a renamed or misspelt factory would otherwise just disable its view),
+ * so that is logged, once per export.
+ */
+export function exportLookup(modules, report = reportError) {
+  const told = new Set();
+  return (module, name) => {
+    const loaded = modules[module];
+    if (!loaded) return null;
+    if (typeof loaded[name] !== 'undefined') return loaded[name];
+    if (!told.has(`${module}.${name}`)) {
+      told.add(`${module}.${name}`);
+      report(`module js/${module} has no export ${name}`, 'main');
+    }
+    return null;
+  };
+}

@@ -43,11 +43,11 @@ export function createEventsBackgroundHolder(defaultTextColour) {
 }
 
 // One "Display settings" toggle and panel per settings slot. `makePanel(slot)`
-// builds the panel for that slot (or null when the display module is missing).
+// builds the panel's view for that slot (or null when the display module is missing).
 export function initDisplayStrips(store, makePanel) {
   const strips = [];
   for (const slot of document.querySelectorAll('.settings-slot')) {
-    const panel = makePanel(slot);
+    const panel = makePanel(slot)?.el;
     if (!panel) continue;
     const toggle = button('Display settings', 'settings-toggle', () => {
       const open = !store.get().settingsOpen;

@@ -1,7 +1,7 @@
 // Setting rows of the screen cards and the display panels: a label on the left,
 // the controls on the right.
-import { el } from '../components/form.js';
-import { createSelect } from '../components/select.js';
+import { el } from './form.js';
+import { createSelect } from './select.js';
 
 export function settingRow(labelText, ...controls) {
   const row = el('div', 'setting-row');
