@@ -6,7 +6,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { sleep, waitFor } from './output-support.js';
+import { sleep, waitFor } from './support.js';
 
 const DRIVER = '/usr/lib/xorg/modules/drivers/dummy_drv.so';
 

@@ -3,7 +3,8 @@
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
-import { labelsOpen, switchToLabel, waitFor } from './output-support.js';
+import { labelsOpen } from './output-support.js';
+import { switchToLabel, waitFor } from './support.js';
 import { startDummyMonitors } from './dummy-monitors.js';
 
 let display = null;

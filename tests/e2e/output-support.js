@@ -4,34 +4,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-export async function waitFor(what, fn, timeoutMs = 10000, stepMs = 100) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    try {
-      const v = await fn();
-      if (v) return v;
-    } catch (e) {
-      last = e;
-    }
-    await sleep(stepMs);
-  }
-  throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
-}
-
-/** Switches the driver to the window whose page reports this label; returns its handle. */
-export async function switchToLabel(app, label) {
-  return waitFor(`window ${label}`, async () => {
-    for (const handle of await app.driver.getAllWindowHandles()) {
-      await app.driver.switchTo().window(handle);
-      const l = await app.script('return window.vesperlumen ? window.vesperlumen.label : null');
-      if (l === label) return handle;
-    }
-    return null;
-  });
-}
+// The shared waits and window switch, for the tests that take them from here.
+export { sleep, switchToLabel, waitFor } from './support.js';
 
 export async function labelsOpen(app) {
   const current = await app.driver.getWindowHandle().catch(() => null);

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import {
-  MEASURE, collectEvents, labelsOpen, linesInside, liveState, makePicture, makeVideo, seenEvents, sleep, switchToLabel,
-  waitFor,
+  MEASURE, collectEvents, labelsOpen, linesInside, liveState, makePicture, makeVideo, seenEvents,
 } from './output-support.js';
+import { sleep, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
 

@@ -4,7 +4,7 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
-import { waitFor } from './output-support.js';
+import { waitFor } from './support.js';
 import { chooseIn } from './screens-support.js';
 
 after(stopAll);

@@ -5,7 +5,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
-import { labelsOpen, waitFor } from './output-support.js';
+import { labelsOpen } from './output-support.js';
+import { waitFor } from './support.js';
 import { startDummyMonitors } from './dummy-monitors.js';
 import { buttons, cards, choose, openScreensTab } from './screens-support.js';
 

@@ -1,13 +1,8 @@
 // Helpers of the Screens tab tests: the cards and their drop-downs, seen and
 // used from the control window as the operator would.
-import { sleep, waitFor } from './output-support.js';
+import { openTab, sleep, waitFor } from './support.js';
 
-export async function openScreensTab(app) {
-  await waitFor('the Screens tab', async () => {
-    await app.script("document.getElementById('tab-screens').click()");
-    return app.script("return document.getElementById('tab-screens').getAttribute('aria-selected') === 'true'");
-  });
-}
+export const openScreensTab = (app) => openTab(app, 'screens');
 
 /** The cards as text: title, hint, chips, and each row's label with its shown value. */
 export const cards = (app) => app.script(`

@@ -5,12 +5,12 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { labelsOpen, sleep, switchToLabel, waitFor } from './output-support.js';
+import { labelsOpen } from './output-support.js';
+import { keys, sleep, switchToLabel, waitFor } from './support.js';
 import { buttons, cards, choose, clickSwatch, emitFromPage, openScreensTab } from './screens-support.js';
 
 after(stopAll);
 
-const keys = (app, ...k) => app.driver.actions().sendKeys(...k).perform();
 
 // Puts the seed library's "Morning Light" live from the Songs tab.
 async function putSongLive(app) {

@@ -4,6 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
+import { keys as pressKeys } from './support.js';
 
 let app;
 before(async () => {
@@ -14,7 +15,7 @@ after(async () => {
   await stopAll();
 });
 
-const keys = (...sequence) => app.driver.actions().sendKeys(...sequence).perform();
+const keys = (...sequence) => pressKeys(app, ...sequence);
 // Runs an async body in the page with the components module namespace `c`.
 function page(body, ...args) {
   return app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];

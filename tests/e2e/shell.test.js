@@ -4,37 +4,19 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
+import { chord, keys, openTab, sleep, uiErrors, waitFor } from './support.js';
 
 after(stopAll);
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, fn, timeoutMs = 10000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
 
 const selectedTab = (app) => app.script(
   "return document.querySelector('.toolbar [role=tab][aria-selected=true]')?.dataset.tab");
 const shownRegions = (app) => app.script(
   'return [...document.querySelectorAll(".region")].filter((r) => !r.hidden).map((r) => r.dataset.tab)');
-const keys = (app, ...sequence) => app.driver.actions().sendKeys(...sequence).perform();
-const chord = async (app, modifier, key) => {
-  await app.driver.actions().keyDown(modifier).sendKeys(key).keyUp(modifier).perform();
-};
 
 // The tab buttons work once the views are built; until then a click does nothing.
 async function whenReady(app) {
-  await until('the tab buttons', async () => {
-    await app.script("document.getElementById('tab-songs').click()");
-    return (await selectedTab(app)) === 'songs';
-  }, 20000);
+  await openTab(app, 'songs', 20000);
   await app.script("document.getElementById('tab-events').click()");
 }
 
@@ -43,10 +25,6 @@ function setColourMode(app, mode) {
     import('app://localhost/js/desktop.js').then((d) => done(d.setThemePref(mode)));`, mode);
 }
 
-async function uiErrors(app) {
-  const log = await app.call('read_log');
-  return log.split('\n').filter((line) => line.includes('UI-ERROR'));
-}
 
 test('the toolbar shows six tabs; click and Ctrl+digit switch them and only one region shows', async () => {
   const app = await launch();
@@ -66,7 +44,7 @@ test('the toolbar shows six tabs; click and Ctrl+digit switch them and only one 
 
     for (const [digit, tab] of [['2', 'songs'], ['4', 'media'], ['6', 'screens'], ['1', 'events']]) {
       await chord(app, Key.CONTROL, digit);
-      await until(`tab ${tab}`, async () => (await selectedTab(app)) === tab);
+      await waitFor(`tab ${tab}`, async () => (await selectedTab(app)) === tab);
       assert.deepEqual(await shownRegions(app), [tab]);
     }
 
@@ -126,7 +104,7 @@ test('Escape closes the top-most thing first: a drop-down, then its dialog, then
     await keys(app, Key.ESCAPE);
     assert.deepEqual(await state(), [false, 0, 'inner,outer']);
     await chord(app, Key.CONTROL, '2');
-    await until('the songs tab once the dialogs are gone', async () => (await selectedTab(app)) === 'songs');
+    await waitFor('the songs tab once the dialogs are gone', async () => (await selectedTab(app)) === 'songs');
   } finally {
     await app.stop();
   }
@@ -205,7 +183,7 @@ test('an unhandled rejection reaches the log as a UI-ERROR line with its message
     await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
       Promise.reject(new Error('deliberate shell test rejection'));
       done();`);
-    const line = await until('the line in the log', async () =>
+    const line = await waitFor('the line in the log', async () =>
       (await uiErrors(app)).find((l) => l.includes('deliberate shell test rejection')));
     assert.match(line, /UI-ERROR unhandled promise \[Error: deliberate shell test rejection/);
   } finally {
@@ -227,7 +205,7 @@ test('an uncaught error in page code reaches the log as a UI-ERROR line with its
         done();
       });`);
     await keys(app, 'x');
-    const line = await until('the line in the log', async () =>
+    const line = await waitFor('the line in the log', async () =>
       (await uiErrors(app)).find((l) => !l.includes('unhandled promise'))).catch(async (error) => {
       error.message += `\n${(await uiErrors(app)).join('\n')}`;
       throw error;
@@ -281,13 +259,13 @@ test('Escape on the Songs tab empties the search box first, then goes home to th
     await whenReady(app);
     await app.driver.findElement({ id: 'tab-songs' }).click();
     const count = () => app.script("return document.getElementById('songs-count').textContent");
-    const all = await until('the first search', count);
+    const all = await waitFor('the first search', count);
     const search = await app.driver.findElement({ id: 'search' });
     await search.sendKeys('zzzz no such song');
-    await until('the narrowed search', async () => (await count()) === '0');
+    await waitFor('the narrowed search', async () => (await count()) === '0');
     await keys(app, Key.ESCAPE);
     assert.equal(await app.script("return document.getElementById('search').value"), '');
-    await until('the search again', async () => (await count()) === all);
+    await waitFor('the search again', async () => (await count()) === all);
     assert.equal(await app.script('return document.activeElement.id'), 'search');
     await keys(app, Key.ESCAPE);
     assert.equal(await app.script("return document.getElementById('songs-body').contains(document.activeElement)"), true);

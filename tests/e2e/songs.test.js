@@ -6,18 +6,11 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { switchToLabel, waitFor } from './output-support.js';
+import { keys, openTab, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
 
-async function openSongsTab(app) {
-  await waitFor('the Songs tab', async () => {
-    await app.script("document.getElementById('tab-songs').click()");
-    return app.script("return document.getElementById('tab-songs').getAttribute('aria-selected') === 'true'");
-  });
-}
-
-const keys = (app, ...k) => app.driver.actions().sendKeys(...k).perform();
+const openSongsTab = (app) => openTab(app, 'songs');
 
 async function search(app, text) {
   await app.script(`const box = document.getElementById('search');

@@ -4,24 +4,9 @@ import { DEFAULT_DISPLAY as FROM_OUTPUT } from '../../web/js/output-state.js';
 import { DEFAULT_DISPLAY, TRANSITIONS, loadDisplay, updateDisplay } from '../../web/js/display.js';
 import { createStore } from '../../web/js/store.js';
 
-const saved = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
-function useStorage({ refuseWrites = false } = {}) {
-  const map = new Map();
-  const storage = {
-    getItem: (k) => (map.has(k) ? map.get(k) : null),
-    setItem: (k, v) => {
-      if (refuseWrites) throw new Error('QuotaExceededError');
-      map.set(k, String(v));
-    },
-    removeItem: (k) => map.delete(k),
-  };
-  Object.defineProperty(globalThis, 'localStorage', { value: storage, configurable: true, writable: true });
-  return map;
-}
-afterEach(() => {
-  if (saved) Object.defineProperty(globalThis, 'localStorage', saved);
-  else delete globalThis.localStorage;
-});
+import { restoreStorage, useFakeStorage } from './storage-support.js';
+
+afterEach(restoreStorage);
 
 test('the defaults are the output state\'s own', () => {
   assert.equal(DEFAULT_DISPLAY, FROM_OUTPUT);
@@ -29,7 +14,7 @@ test('the defaults are the output state\'s own', () => {
 });
 
 test('loading merges the stored settings over the defaults and keeps keys it does not know', () => {
-  const map = useStorage();
+  const map = useFakeStorage();
   assert.deepEqual(loadDisplay(), { ...DEFAULT_DISPLAY });
   map.set('display', JSON.stringify({ translit: 'both', maxLines: 4, future: 'kept' }));
   assert.deepEqual(loadDisplay(), { ...DEFAULT_DISPLAY, translit: 'both', maxLines: 4, future: 'kept' });
@@ -40,7 +25,7 @@ test('loading merges the stored settings over the defaults and keeps keys it doe
 });
 
 test('an update merges into the store, saves the whole object and reloads the same', () => {
-  const map = useStorage();
+  const map = useFakeStorage();
   const store = createStore({ display: loadDisplay() });
   const seen = [];
   store.subscribe((state, changed) => seen.push(changed));
@@ -53,7 +38,7 @@ test('an update merges into the store, saves the whole object and reloads the sa
 });
 
 test('a refused write still changes the settings for this run', () => {
-  useStorage({ refuseWrites: true });
+  useFakeStorage({ refuseWrites: true });
   const store = createStore({ display: loadDisplay() });
   updateDisplay(store, { themeId: 3 });
   assert.equal(store.get().display.themeId, 3);

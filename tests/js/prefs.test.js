@@ -1,35 +1,9 @@
 import { test, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { getPref, setPref, removePref, getJson, setJson, getFlag, getSize, PREFERENCE_KEYS } from '../../web/js/prefs.js';
+import { fakeStorage, restoreStorage, useStorage } from './storage-support.js';
 
-// A storage like the web view's, optionally refusing reads or writes.
-function fakeStorage({ refuseWrites = false, refuseReads = false } = {}) {
-  const map = new Map();
-  return {
-    getItem(key) {
-      if (refuseReads) throw new Error('SecurityError');
-      return map.has(key) ? map.get(key) : null;
-    },
-    setItem(key, value) {
-      if (refuseWrites) throw new Error('QuotaExceededError');
-      map.set(key, String(value));
-    },
-    removeItem(key) {
-      if (refuseReads) throw new Error('SecurityError');
-      map.delete(key);
-    },
-    map,
-  };
-}
-
-const saved = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
-function useStorage(value) {
-  Object.defineProperty(globalThis, 'localStorage', { value, configurable: true, writable: true });
-}
-afterEach(() => {
-  if (saved) Object.defineProperty(globalThis, 'localStorage', saved);
-  else delete globalThis.localStorage;
-});
+afterEach(restoreStorage);
 
 test('texts round-trip; absent keys answer the fallback', () => {
   useStorage(fakeStorage());

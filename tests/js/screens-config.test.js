@@ -5,20 +5,9 @@ import {
   screensToStart, withChange,
 } from '../../web/js/screens/config.js';
 
-const saved = Object.getOwnPropertyDescriptor(globalThis, 'localStorage');
-function useStorage(map = new Map()) {
-  const storage = {
-    getItem: (k) => (map.has(k) ? map.get(k) : null),
-    setItem: (k, v) => map.set(k, String(v)),
-    removeItem: (k) => map.delete(k),
-  };
-  Object.defineProperty(globalThis, 'localStorage', { value: storage, configurable: true, writable: true });
-  return map;
-}
-afterEach(() => {
-  if (saved) Object.defineProperty(globalThis, 'localStorage', saved);
-  else delete globalThis.localStorage;
-});
+import { restoreStorage, useFakeStorage } from './storage-support.js';
+
+afterEach(restoreStorage);
 
 const primary = { index: 0, name: 'Built-in', width: 1920, height: 1080, x: 0, y: 0, primary: true };
 const projector = { index: 1, name: 'Projector', width: 1280, height: 1024, x: 1920, y: 0, primary: false };
@@ -52,7 +41,7 @@ test('stored fields of the wrong kind give way to the defaults', () => {
 });
 
 test('the settings survive a save and load; unreadable ones load as none', () => {
-  const map = useStorage();
+  const map = useFakeStorage();
   saveConfigs(withChange({}, screenKey(tv), { on: true }));
   assert.equal(map.get('screens'), JSON.stringify({ 'TV|3200,0|1280x720': { on: true } }));
   assert.equal(configFor(loadConfigs(), screenKey(tv)).on, true);
