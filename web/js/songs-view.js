@@ -424,7 +424,7 @@ export function createSongsView(context) {
   if (chordsBtn) chordsBtn.hidden = true;
 
   return {
-    get el() { return songList.el; },
+    el: songList.el,
     focus: () => songList.focus(),
     activate: () => songList.focus(),
     // The shell hands these over only while the Songs tab is shown.
@@ -452,8 +452,5 @@ export function createSongsView(context) {
     editSongById,
     confirmDeleteSong,
     addSongToEvent,
-    focusSlides: () => slideList.focus(),
-    songList,
-    slideList,
   };
 }
