@@ -34,6 +34,8 @@ std::string crlf_to_lf(std::string_view s);
 std::string clean(std::string_view s);
 std::string ascii_lower(std::string_view s);
 bool is_blank(std::string_view s);
+// Whether s is well-formed UTF-8 (no stray bytes, overlong forms or surrogates).
+bool is_utf8(std::string_view s);
 // Unicode lower case (root locale).
 std::string lower(std::string_view s);
 
