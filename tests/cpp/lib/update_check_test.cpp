@@ -79,7 +79,9 @@ TEST(ParseAppVersion, ReadsThreeNumbersAndAReleaseFlag) {
   for (const auto& c : cases) {
     auto v = parse_app_version(c.text);
     ASSERT_EQ(v.has_value(), c.parsed.has_value()) << c.text;
-    if (v) EXPECT_EQ(std::tuple(v->major, v->minor, v->patch, v->release), *c.parsed) << c.text;
+    if (v) {
+      EXPECT_EQ(std::tuple(v->major, v->minor, v->patch, v->release), *c.parsed) << c.text;
+    }
   }
   EXPECT_EQ(next_version_part("007"), 7u);
   EXPECT_EQ(next_version_part(""), std::nullopt);
