@@ -18,6 +18,7 @@ class NullHost : public vl::Host {
   void emit(std::string_view, const vl::Json&) override {}
   void emit_to(std::string_view, std::string_view, const vl::Json&) override {}
   vl::Status open_folder(const fs::path&) override { return {}; }
+  vl::Status open_uri(std::string_view) override { return {}; }
 };
 
 struct Frame {

@@ -32,6 +32,7 @@ class NullHost : public Host {
   void emit(std::string_view, const Json&) override {}
   void emit_to(std::string_view, std::string_view, const Json&) override {}
   Status open_folder(const fs::path&) override { return {}; }
+  Status open_uri(std::string_view) override { return {}; }
 };
 
 std::vector<std::string> make_vocabulary() {

@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 
 #include "lib/log.h"
+#include "lib/update_check.h"
 
 namespace vl {
 namespace {
@@ -64,6 +65,20 @@ Result<OJson> log_frontend_error(CommandCall& call) {
 
 Result<OJson> read_log(CommandCall&) { return OJson(read_log_text()); }
 
+// Null when the site has published nothing yet.
+Result<OJson> check_for_updates(CommandCall&) {
+  auto info = VL_TRY(fetch_update_info(release_update_site(), VL_VERSION));
+  return info ? update_info_json(*info) : OJson(nullptr);
+}
+
+Result<OJson> open_download(CommandCall& call) {
+  auto url = VL_TRY(call.arg<std::string>("url"));
+  UpdateSite site = release_update_site();
+  if (!is_site_url(site, url)) return fail("That link is not on " + site.host + ".");
+  VL_CHECK(logged(call.host().open_uri(url)));
+  return OJson(nullptr);
+}
+
 Result<OJson> open_log_folder(CommandCall& call) {
   auto folder = log_folder();
   if (!folder) return fail("There is no log folder yet.");
@@ -78,6 +93,8 @@ void register_frame_commands(CommandRegistry& registry) {
   registry.add({"log_frontend_error", Pool::Worker, log_frontend_error});
   registry.add({"read_log", Pool::Worker, read_log});
   registry.add({"open_log_folder", Pool::Worker, open_log_folder});
+  registry.add({"check_for_updates", Pool::Blocking, check_for_updates});
+  registry.add({"open_download", Pool::Worker, open_download});
 }
 
 }  // namespace vl

@@ -18,6 +18,8 @@ class Host {
   virtual void emit_to(std::string_view label, std::string_view event, const Json& payload) = 0;
   // Shows a folder in the desktop's file manager.
   virtual Status open_folder(const std::filesystem::path& folder) = 0;
+  // Opens a link with the desktop's default handler (never through a shell).
+  virtual Status open_uri(std::string_view uri) = 0;
 };
 
 }  // namespace vl

@@ -58,11 +58,12 @@ struct Transfer {
   Clock::time_point last_activity = Clock::now();
   curl_off_t last_now = 0;
 
-  // Ends the head: decides whether the body is wanted and tells the caller.
+  // Ends a head: decides whether the body is wanted and tells the caller.
   bool finish_head() {
-    head_done = true;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status <= 199) return true;  // an interim answer (103 early hints): the real one follows
+    head_done = true;
     head.status = status;
     if (!is_success(status)) {
       skip_body = true;
@@ -71,7 +72,7 @@ struct Transfer {
     if (body->on_head) {
       auto r = body->on_head(head);
       if (!r) {
-        stopped = std::move(r).error();
+        stopped = std::move(r).error().message;
         stopped_by_caller = true;
         return false;
       }
@@ -83,7 +84,6 @@ struct Transfer {
     last_activity = Clock::now();
     if (line.starts_with("HTTP/")) {  // a new answer begins (an interim one may come first)
       head = HttpHead{};
-      head_done = false;
       return line.size();
     }
     std::string_view content = trim_ows(line);
@@ -108,7 +108,7 @@ struct Transfer {
       if (body->on_data) {
         auto r = body->on_data(part);
         if (!r) {
-          stopped = std::move(r).error();
+          stopped = std::move(r).error().message;
           stopped_by_caller = true;
           return 0;
         }
@@ -168,7 +168,8 @@ HttpClient::HttpClient(HttpConfig config) : config_(std::move(config)) { global_
 HttpResult HttpClient::get(std::string url, const HttpBody& body) const {
   using Kind = HttpFailure::Kind;
   for (int number = 1;; ++number) {
-    if (!config_.allowed || !config_.allowed(url)) return std::unexpected(HttpFailure{Kind::NotAllowed, url, number - 1});
+    if (!config_.allowed || !config_.allowed(url))
+      return std::unexpected(HttpFailure{Kind::NotAllowed, url, number - 1});
     auto answer = request(url, body, number);
     if (!answer || !is_redirect(answer->head.status)) return answer;
     auto location = answer->head.header("location");

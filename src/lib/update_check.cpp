@@ -28,7 +28,7 @@ std::string_view version_text(std::string_view text) {
 Result<std::string> optional_string(const Json& obj, const char* key) {
   auto it = obj.find(key);
   if (it == obj.end()) return std::string();
-  if (!it->is_string()) return fail(std::string(key) + ": " + read_string(*it).error());
+  if (!it->is_string()) return fail(std::string(key) + ": " + read_string(*it).error().message);
   return it->get<std::string>();
 }
 

@@ -22,11 +22,15 @@ void GtkHost::emit_to(std::string_view label, std::string_view event, const Json
 }
 
 Status GtkHost::open_folder(const std::filesystem::path& folder) {
-  std::string uri = file_url(std::filesystem::absolute(folder));
+  return open_uri(file_url(std::filesystem::absolute(folder)));
+}
+
+Status GtkHost::open_uri(std::string_view link) {
+  std::string uri(link);
   return run_on_main_sync([&]() -> Status {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-      std::string message = error ? error->message : "cannot open " + folder.string();
+      std::string message = error ? error->message : "cannot open " + uri;
       if (error) g_error_free(error);
       return fail(message);
     }

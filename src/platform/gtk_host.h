@@ -12,6 +12,7 @@ class GtkHost : public Host {
   void emit(std::string_view event, const Json& payload) override;
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
   Status open_folder(const std::filesystem::path& folder) override;
+  Status open_uri(std::string_view uri) override;
 
  private:
   WindowRegistry& windows_;

@@ -60,6 +60,7 @@ test('a remembered newer version marks the Settings button until a check fails',
     await restartPage(app, { updateCheck: '0', updateInfo: JSON.stringify(note) });
     await until('the update mark', async () => (await settingsMark(app)).marked);
     assert.equal((await settingsMark(app)).title, 'Settings. Version 1.2.3 is available.');
+    await sleep(1000); // the window's frame follows the page a moment later
     await app.screenshot('settings-update-mark');
 
     // A note written by another version of the program is not shown.

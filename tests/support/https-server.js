@@ -27,6 +27,7 @@
 //   contentLength   announce this length instead of the real one; null: no length (chunked).
 //                   When more is announced than sent, the connection is cut after the body.
 //   delayMs         wait before the head
+//   earlyHints      send an interim 103 answer first
 //   chunkBytes, chunkDelayMs   send the body in pieces with a pause before each (a slow body)
 //   dropAfter       cut the connection after this many body bytes
 //   hangAfter       stop sending after this many body bytes, keeping the connection open
@@ -122,6 +123,7 @@ async function answer(route, req, res) {
   const headers = { ...(route.headers ?? {}) };
   const announced = 'contentLength' in route ? route.contentLength : real;
   if (announced != null) headers['content-length'] = String(announced);
+  if (route.earlyHints) res.writeEarlyHints({ link: '</style.css>; rel=preload; as=style' });
   res.writeHead(route.status ?? 200, headers);
   let sent = 0;
   for await (const piece of pieces(route)) {

@@ -5,7 +5,10 @@
 
 #include "lib/frame_commands.h"
 #include "lib/log.h"
+#include "lib/update_check.h"
 #include "support/log_folder.h"
+#include "support/recording_host.h"
+#include "support/run_command.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +49,39 @@ TEST(ReadLog, KeepsTheLastWholeLinesOf64KiB) {
   EXPECT_EQ(read_log_text(), "ok \uFFFD\n");
   fs::remove(file);
   EXPECT_EQ(read_log_text(), "");
+}
+
+TEST(OpenDownload, OpensOnlyLinksOnTheSiteAndLogsWhatTheDesktopRefuses) {
+  auto log = log_file_path(testing::shared_log_folder());
+  CommandRegistry registry;
+  register_frame_commands(registry);
+  testing::RecordingHost host;
+  Dbs dbs;
+  auto open = [&](Json args) { return testing::run_named(registry, "open_download", std::move(args), &dbs, &host); };
+  const std::string site = release_update_site().host;
+  const std::string link = "https://www." + site + "/dl/vesperlumen.tar.gz";
+
+  EXPECT_TRUE(open({{"url", link}}));
+  EXPECT_EQ(host.opened_uris, std::vector<std::string>{link});
+  const std::string refused = "That link is not on " + site + ".";
+  const std::vector<std::string> elsewhere = {" " + link, link + " ", "https://elsewhere.example/vl.tar.gz",
+                                              "file:///etc/passwd", "https://" + site + "@elsewhere.example/"};
+  for (const std::string& url : elsewhere) {
+    auto r = open({{"url", url}});
+    ASSERT_FALSE(r) << url;
+    EXPECT_EQ(r.error(), refused) << url;
+  }
+  EXPECT_EQ(host.opened_uris.size(), 1u);
+  EXPECT_FALSE(open(Json::object()));
+
+  fs::remove(log);
+  host.refuse_uri = "No application is registered as handling this file";
+  auto r = open({{"url", link}});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), host.refuse_uri);
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ERROR " + host.refuse_uri), std::string::npos) << text;
 }
 
 }  // namespace

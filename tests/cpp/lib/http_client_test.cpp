@@ -41,7 +41,7 @@ class HttpClientTest : public ::testing::Test {
 testing::HttpsServer* HttpClientTest::server = nullptr;
 
 TEST_F(HttpClientTest, GetsTheBodyAndSendsOnlyTheGivenHeaders) {
-  server->set_routes({{"/a", {{"body", "hello"}, {"headers", {{"X-Thing", "Yes"}}}}}});
+  server->set_routes({{"/a", {{"body", "hello"}, {"headers", {{"X-Thing", "Yes"}}}, {"earlyHints", true}}}});
   auto c = config();
   c.headers = {"Accept: application/json", "User-Agent: VesperLumen/9.9.9"};
   auto r = HttpClient(c).get(url("/a"));
@@ -211,9 +211,8 @@ TEST_F(HttpClientTest, StreamsToTheCallerUntilItRefuses) {
 
 TEST_F(HttpClientTest, AnswersErrorStatusesWithoutReadingTheirBody) {
   server->set_routes({{"/gone", {{"status", 410}, {"fill", {{"text", "x"}, {"bytes", 1'000'000}}}}}});
-  auto r = HttpClient(config()).get(url("/gone"), HttpBody{
-                                                      .on_head = [](const HttpHead&) -> Status { return fail("not for errors"); },
-                                                  });
+  auto refuse = [](const HttpHead&) -> Status { return fail("not for errors"); };
+  auto r = HttpClient(config()).get(url("/gone"), HttpBody{.on_head = refuse});
   ASSERT_TRUE(r) << r.error().text;
   EXPECT_EQ(r->head.status, 410);
   EXPECT_TRUE(r->body.empty());

@@ -158,7 +158,9 @@ TEST(LatestFromJson, ReadsEveryKeyStrictly) {
 
 TEST(UpdateInfoJson, WritesEveryKeyInOrder) {
   OJson j = update_info_json(UpdateInfo{.current = "0.1.0", .newer = true, .version = "1.0.0", .page = "https://p"});
-  EXPECT_EQ(j.dump(), R"({"current":"0.1.0","newer":true,"version":"1.0.0","released":"","notes":"","download":null,"page":"https://p"})");
+  EXPECT_EQ(j.dump(),
+            R"({"current":"0.1.0","newer":true,"version":"1.0.0","released":"","notes":"",)"
+            R"("download":null,"page":"https://p"})");
 }
 
 TEST(ReleaseUpdateSite, TheDefaultBuildHonestlyReportsBeingOffline) {
@@ -193,7 +195,7 @@ class FetchUpdateInfo : public ::testing::Test {
   }
   static Json feed(const Json& doc) { return {{"body", doc.dump()}}; }
   static Json redirect(const std::string& to) { return {{"status", 302}, {"headers", {{"location", to}}}}; }
-  static std::string message(const Result<std::optional<UpdateInfo>>& r) { return r ? "(no failure)" : r.error(); }
+  static std::string message(const Result<std::optional<UpdateInfo>>& r) { return r ? "(no failure)" : r.error().message; }
 
   static testing::HttpsServer* server;
 };

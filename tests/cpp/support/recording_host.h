@@ -28,8 +28,16 @@ class RecordingHost : public Host {
     opened.push_back(folder);
     return {};
   }
+  Status open_uri(std::string_view uri) override {
+    std::lock_guard lock(mutex_);
+    if (!refuse_uri.empty()) return fail(refuse_uri);
+    opened_uris.emplace_back(uri);
+    return {};
+  }
   std::vector<Event> events;
   std::vector<std::filesystem::path> opened;
+  std::vector<std::string> opened_uris;
+  std::string refuse_uri;  // when set, open_uri fails with this text
 
  private:
   std::mutex mutex_;
