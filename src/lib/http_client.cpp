@@ -49,8 +49,7 @@ struct Transfer {
   HttpHead head;
   bool head_done = false;
   bool skip_body = false;  // not a 2xx answer: its body is not read
-  std::string stopped;     // on_head or on_data refused with this message
-  bool stopped_by_caller = false;
+  std::optional<std::string> refused;  // on_head or on_data stopped the transfer with this message
   bool cut = false;
   bool silent_too_long = false;
   std::string data;
@@ -62,7 +61,7 @@ struct Transfer {
   bool finish_head() {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 100 && status <= 199) return true;  // an interim answer (103 early hints): the real one follows
+    if (status >= 100 && status <= 199) return true;  // an interim answer (103): the real one follows
     head_done = true;
     head.status = status;
     if (!is_success(status)) {
@@ -72,8 +71,7 @@ struct Transfer {
     if (body->on_head) {
       auto r = body->on_head(head);
       if (!r) {
-        stopped = std::move(r).error().message;
-        stopped_by_caller = true;
+        refused = std::move(r).error().message;
         return false;
       }
     }
@@ -108,8 +106,7 @@ struct Transfer {
       if (body->on_data) {
         auto r = body->on_data(part);
         if (!r) {
-          stopped = std::move(r).error().message;
-          stopped_by_caller = true;
+          refused = std::move(r).error().message;
           return 0;
         }
       } else {
@@ -229,7 +226,7 @@ HttpResult HttpClient::request(const std::string& url, const HttpBody& body, int
   if (setup != CURLE_OK) return transport(curl_easy_strerror(setup));
 
   CURLcode rc = curl_easy_perform(curl.get());
-  if (t.stopped_by_caller) return std::unexpected(HttpFailure{HttpFailure::Kind::Stopped, t.stopped, number});
+  if (t.refused) return std::unexpected(HttpFailure{HttpFailure::Kind::Stopped, std::move(*t.refused), number});
   bool in_body = t.head_done && is_success(t.head.status);
   if (t.silent_too_long) return transport("nothing arrived for " + seconds_text(config_.read_timeout), in_body);
   bool chose_to_stop = rc == CURLE_WRITE_ERROR && (t.cut || t.skip_body);
