@@ -3,21 +3,9 @@
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
+import { sleep, waitFor } from './support.js';
 
 after(stopAll);
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(what, fn, timeoutMs = 15000) {
-  const end = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < end) {
-    last = await fn();
-    if (last) return last;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what} (last: ${JSON.stringify(last)})`);
-}
 
 const rejection = (promise) => promise.then((v) => `resolved with ${JSON.stringify(v)}`, (e) => e.message);
 const pref = (app, key) => app.script('return localStorage.getItem(arguments[0])', key);
@@ -30,7 +18,7 @@ async function restartPage(app, prefs) {
     for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
     location.reload();`, prefs);
   await sleep(300);
-  await until('the reloaded page', () => app.script(
+  await waitFor('the reloaded page', () => app.script(
     "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"));
 }
 
@@ -38,7 +26,7 @@ test('the default build answers offline, and download links must lie on its site
   const app = await launch();
   try {
     // The automatic check ran at start, failed, and so remembers no version and no time.
-    await until('the automatic check', async () => (await pref(app, 'updateInfo')) === '');
+    await waitFor('the automatic check', async () => (await pref(app, 'updateInfo')) === '');
     assert.equal(await pref(app, 'lastUpdateCheck'), null);
 
     assert.equal(await rejection(app.call('check_for_updates')), 'Could not reach vesperlumen.invalid.');
@@ -58,7 +46,7 @@ test('a remembered newer version marks the Settings button until a check fails',
       current: '0.1.0', newer: true, version: '1.2.3', released: '', notes: '', download: null, page: null,
     };
     await restartPage(app, { updateCheck: '0', updateInfo: JSON.stringify(note) });
-    await until('the update mark', async () => (await settingsMark(app)).marked);
+    await waitFor('the update mark', async () => (await settingsMark(app)).marked);
     assert.equal((await settingsMark(app)).title, 'Settings. Version 1.2.3 is available.');
     await sleep(1000); // the window's frame follows the page a moment later
     await app.screenshot('settings-update-mark');
@@ -70,7 +58,7 @@ test('a remembered newer version marks the Settings button until a check fails',
 
     // With the automatic check on, the offline answer removes the note and the mark.
     await restartPage(app, { updateInfo: JSON.stringify(note) });
-    await until('the automatic check', async () => (await pref(app, 'updateInfo')) === '');
+    await waitFor('the automatic check', async () => (await pref(app, 'updateInfo')) === '');
     assert.deepEqual(await settingsMark(app), { marked: false, title: 'Settings (Cmd/Ctrl+,)' });
   } finally {
     await app.stop();

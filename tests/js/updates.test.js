@@ -3,6 +3,7 @@
 import { test, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createStore } from '../../web/js/store.js';
+import { useFakeStorage } from './storage-support.js';
 
 const DAY = 86_400_000;
 
@@ -16,12 +17,7 @@ globalThis.vesperlumen = {
     return new Promise((resolve, reject) => pending.push({ name, resolve, reject }));
   },
 };
-const storage = new Map();
-globalThis.localStorage = {
-  getItem: (k) => (storage.has(k) ? storage.get(k) : null),
-  setItem: (k, v) => storage.set(k, String(v)),
-  removeItem: (k) => storage.delete(k),
-};
+const storage = useFakeStorage();
 const updates = await import('../../web/js/updates.js');
 
 const settle = () => new Promise((resolve) => setImmediate(resolve));
