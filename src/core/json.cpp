@@ -13,7 +13,7 @@ namespace {
 // object so that a repeated key fails the parse.
 class StrictSax : public nlohmann::json_sax<Json> {
  public:
-  explicit StrictSax(Json& root) : root_(root) {}
+  StrictSax(Json& root, std::size_t max_depth) : root_(root), max_depth_(max_depth) {}
 
   bool null() override { return put(Json(nullptr)); }
   bool boolean(bool v) override { return put(Json(v)); }
@@ -23,6 +23,7 @@ class StrictSax : public nlohmann::json_sax<Json> {
   bool string(string_t& v) override { return put(Json(v)); }
   bool binary(binary_t& v) override { return put(Json::binary(v)); }
   bool start_object(std::size_t) override {
+    if (too_deep()) return false;
     Json* obj = place(Json::object());
     stack_.push_back(obj);
     keys_.emplace_back();
@@ -42,6 +43,7 @@ class StrictSax : public nlohmann::json_sax<Json> {
     return true;
   }
   bool start_array(std::size_t) override {
+    if (too_deep()) return false;
     Json* arr = place(Json::array());
     stack_.push_back(arr);
     keys_.emplace_back();
@@ -59,6 +61,11 @@ class StrictSax : public nlohmann::json_sax<Json> {
   const std::string& error() const { return error_; }
 
  private:
+  bool too_deep() {
+    if (stack_.size() < max_depth_) return false;
+    error_ = fmt::format("nesting deeper than {} levels", max_depth_);
+    return true;
+  }
   bool put(Json v) {
     place(std::move(v));
     return true;
@@ -79,13 +86,16 @@ class StrictSax : public nlohmann::json_sax<Json> {
   }
 
   Json& root_;
+  std::size_t max_depth_;
   std::vector<Json*> stack_;
   std::vector<std::set<std::string>> keys_;
   std::string pending_key_;
   std::string error_;
 };
 
-std::string describe(const Json& v) {
+}  // namespace
+
+std::string describe_json(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return fmt::format("boolean `{}`", v.get<bool>());
@@ -99,10 +109,12 @@ std::string describe(const Json& v) {
   }
 }
 
+namespace {
+
 template <class T>
 Result<T> read_integer(const Json& v, const char* expected) {
-  auto type_error = [&] { return fail("invalid type: " + describe(v) + ", expected " + expected); };
-  auto range_error = [&] { return fail("invalid value: " + describe(v) + ", expected " + expected); };
+  auto type_error = [&] { return fail("invalid type: " + describe_json(v) + ", expected " + expected); };
+  auto range_error = [&] { return fail("invalid value: " + describe_json(v) + ", expected " + expected); };
   if (v.is_number_unsigned()) {
     auto u = v.get<std::uint64_t>();
     if (u > static_cast<std::uint64_t>(std::numeric_limits<T>::max())) return range_error();
@@ -123,9 +135,9 @@ Result<T> read_integer(const Json& v, const char* expected) {
 
 }  // namespace
 
-Result<Json> parse_json_strict(std::string_view text) {
+Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
   Json root;
-  StrictSax sax(root);
+  StrictSax sax(root, max_depth);
   bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true, false);
   if (!ok) return fail(sax.error().empty() ? "invalid JSON" : sax.error());
   return root;
@@ -153,17 +165,17 @@ Result<std::uint32_t> read_u32(const Json& v) { return read_integer<std::uint32_
 
 Result<double> read_f64(const Json& v) {
   if (v.is_number()) return v.get<double>();
-  return fail("invalid type: " + describe(v) + ", expected f64");
+  return fail("invalid type: " + describe_json(v) + ", expected f64");
 }
 
 Result<bool> read_bool(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
-  return fail("invalid type: " + describe(v) + ", expected a boolean");
+  return fail("invalid type: " + describe_json(v) + ", expected a boolean");
 }
 
 Result<std::string> read_string(const Json& v) {
   if (v.is_string()) return v.get<std::string>();
-  return fail("invalid type: " + describe(v) + ", expected a string");
+  return fail("invalid type: " + describe_json(v) + ", expected a string");
 }
 
 }  // namespace vl

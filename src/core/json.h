@@ -2,6 +2,7 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,8 +17,12 @@ using Json = nlohmann::json;
 // Results whose key order matters are built as ordered JSON.
 using OJson = nlohmann::ordered_json;
 
-// Parses text as JSON, refusing an object that names a key twice.
-Result<Json> parse_json_strict(std::string_view text);
+// Parses text as JSON, refusing an object that names a key twice and, for text
+// from outside, objects and lists nested deeper than max_depth.
+Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth = SIZE_MAX);
+
+// What a value is, as the readers' messages name it: "floating point `1.5`".
+std::string describe_json(const Json& v);
 
 // "verse_start" -> "verseStart"; one-word names stay as they are.
 std::string camel_case(std::string_view snake);

@@ -192,6 +192,41 @@ std::vector<unsigned char> Statement::get_blob(int col) const {
 }
 int Statement::column_count() const { return sqlite3_column_count(stmt_); }
 
+namespace {
+const char* type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+  }
+}
+Status expect_type(sqlite3_stmt* stmt, int col, int type, const char* expected) {
+  int actual = sqlite3_column_type(stmt, col);
+  if (actual == type) return {};
+  return fail(std::string("Invalid column type ") + type_name(actual) + " at index: " + std::to_string(col) +
+              ", expected " + expected);
+}
+}  // namespace
+
+Result<std::int64_t> Statement::read_int(int col) const {
+  VL_CHECK(expect_type(stmt_, col, SQLITE_INTEGER, "integer"));
+  return get_int(col);
+}
+Result<std::string> Statement::read_text(int col) const {
+  VL_CHECK(expect_type(stmt_, col, SQLITE_TEXT, "text"));
+  return get_text(col);
+}
+Result<std::optional<std::int64_t>> Statement::read_opt_int(int col) const {
+  if (is_null(col)) return std::optional<std::int64_t>();
+  return std::optional<std::int64_t>(VL_TRY(read_int(col)));
+}
+Result<std::optional<std::string>> Statement::read_opt_text(int col) const {
+  if (is_null(col)) return std::optional<std::string>();
+  return std::optional<std::string>(VL_TRY(read_text(col)));
+}
+
 Result<Transaction> Transaction::begin(Connection& db) {
   VL_CHECK(db.exec("BEGIN DEFERRED"));
   return Transaction(db);
@@ -205,6 +240,23 @@ Status Transaction::commit() {
   Connection* db = std::exchange(db_, nullptr);
   auto st = db->exec("COMMIT");
   if (!st) (void)db->exec("ROLLBACK");
+  return st;
+}
+
+Result<Savepoint> Savepoint::begin(Connection& db, std::string_view name) {
+  std::string id(name);
+  VL_CHECK(db.exec("SAVEPOINT " + id));
+  return Savepoint(db, std::move(id));
+}
+
+Savepoint::~Savepoint() {
+  if (db_) (void)db_->exec("ROLLBACK TO " + name_ + "; RELEASE " + name_);
+}
+
+Status Savepoint::release() {
+  Connection* db = std::exchange(db_, nullptr);
+  auto st = db->exec("RELEASE " + name_);
+  if (!st) (void)db->exec("ROLLBACK TO " + name_ + "; RELEASE " + name_);
   return st;
 }
 

@@ -102,6 +102,14 @@ class Statement {
   std::vector<unsigned char> get_blob(int col) const;
   int column_count() const;
 
+  // Readers that refuse a value stored as another type (NULL included), with
+  // "Invalid column type Real at index: 2, expected integer".
+  Result<std::int64_t> read_int(int col) const;
+  Result<std::string> read_text(int col) const;
+  // NULL is absent; any other type but the expected one is refused.
+  Result<std::optional<std::int64_t>> read_opt_int(int col) const;
+  Result<std::optional<std::string>> read_opt_text(int col) const;
+
   sqlite3_stmt* handle() const { return stmt_; }
 
  private:
@@ -124,6 +132,23 @@ class Transaction {
  private:
   explicit Transaction(Connection& db) : db_(&db) {}
   Connection* db_ = nullptr;
+};
+
+// SAVEPOINT {name}: inside a transaction it undoes only its own work; outside
+// one it is a transaction of its own. Rolled back to and released unless
+// released. The name is the program's own identifier, never outside text.
+class Savepoint {
+ public:
+  static Result<Savepoint> begin(Connection& db, std::string_view name);
+  Savepoint(Savepoint&& o) noexcept : db_(std::exchange(o.db_, nullptr)), name_(std::move(o.name_)) {}
+  Savepoint(const Savepoint&) = delete;
+  ~Savepoint();
+  Status release();
+
+ private:
+  Savepoint(Connection& db, std::string name) : db_(&db), name_(std::move(name)) {}
+  Connection* db_ = nullptr;
+  std::string name_;
 };
 
 }  // namespace vl::sqlite

@@ -1,0 +1,22 @@
+// The events store (events.db): events and their run-sheet items, and in the
+// same file the media and themes tables. migrate_events_db brings a freshly
+// opened connection to the current schema before anything else uses it.
+#pragma once
+#include <string_view>
+
+#include "core/result.h"
+#include "core/sqlite.h"
+
+namespace vl::events {
+
+// Switches foreign keys on for the connection, then, in one transaction, runs
+// every schema step from the stored user_version up, ensures the media and
+// themes tables (the built-in themes when empty) and writes version 11. A
+// failure at any point leaves the file as it was, so the next start migrates it
+// cleanly. A file below version 11 that holds data is first copied, durably, to
+// "events.db.bak-v{n}" beside it. A version above 11 (a newer release) is
+// refused and left alone; a negative one is reported as a damaged store.
+// Returns SQLite's error text, or the message, unlogged.
+Status migrate_events_db(sqlite::Connection& db);
+
+}  // namespace vl::events

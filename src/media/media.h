@@ -1,0 +1,59 @@
+// One media library file as the rest of the program sees it, and how rows of
+// the media table become one. Functions take a connection the caller has to
+// itself and the media folder; none locks, logs or touches the page.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "core/sqlite.h"
+
+namespace vl::media {
+
+struct Media {
+  std::int64_t id = 0;
+  std::string kind;  // "image", "video" or "audio"
+  std::string name;  // display name
+  std::int64_t bytes = 0;
+  std::string path;                  // the file's full path; "" when the row has no file
+  std::optional<std::string> thumb;  // the thumbnail's full path
+  std::optional<std::string> last_used;
+
+  bool operator==(const Media&) const = default;
+};
+
+// The columns every reading of whole rows selects, in media_from_row's order.
+inline constexpr std::string_view kMediaColumns = "id, kind, name, bytes, file, thumb, last_used";
+
+// Whether a stored file name may be joined onto the media folder: a bare name,
+// not "." or "..", without a separator or NUL. Anything else counts as no file.
+bool is_bare_file_name(std::string_view name);
+
+// The media folder joined with a name, as a path.
+std::filesystem::path media_folder_join(const std::filesystem::path& folder, std::string_view name);
+
+// The full path of a stored file name as text (invalid UTF-8 of the folder
+// replaced by U+FFFD); absent when the name is absent or not a bare name.
+std::optional<std::string> media_file_path(const std::optional<std::string>& stored,
+                                           const std::filesystem::path& folder);
+
+// Maps a row selected with kMediaColumns. A column of the wrong type fails.
+Result<Media> media_from_row(const sqlite::Statement& row, const std::filesystem::path& folder);
+
+// The row with that id. No row is the error sqlite::kNoRows, which callers tell
+// apart from other failures; nothing is logged.
+Result<Media> get_media(sqlite::Connection& db, const std::filesystem::path& folder, std::int64_t id);
+
+// Steps a prepared statement over kMediaColumns to the end; the first row that
+// fails ends the listing with its error.
+Result<std::vector<Media>> read_media_rows(sqlite::Statement& st, const std::filesystem::path& folder);
+
+// {"id","kind","name","bytes","path","thumb","last_used"}, in that order.
+OJson serialize_media(const Media& media);
+
+}  // namespace vl::media
