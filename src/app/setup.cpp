@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "events/events_migration.h"
 #include "lib/durable_file.h"
 #include "lib/fs_move.h"
 #include "lib/log.h"
@@ -85,11 +86,11 @@ std::string arch_name() {
 #endif
 }
 
-// Opening is lazy in SQLite: reading the schema version shows at once whether
-// the file is a database at all.
+// The store is migrated before anything else can use it; this also makes the
+// media and themes tables.
 Result<sqlite::Connection> open_events_store(const fs::path& path) {
   auto db = VL_TRY(sqlite::Connection::open(path));
-  VL_CHECK(db.user_version());
+  VL_CHECK(events::migrate_events_db(db));
   return db;
 }
 

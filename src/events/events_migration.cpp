@@ -109,21 +109,26 @@ Status check_version(int version) {
   return {};
 }
 
-}  // namespace
-
-Status migrate_events_db(sqlite::Connection& db) {
-  // Outside any transaction: SQLite ignores this pragma inside one.
-  VL_CHECK(set_foreign_keys(db, true));
-  const int version = VL_TRY(db.user_version());
-  VL_CHECK(check_version(version));
-  if (version > 0 && version < kEventsSchemaVersion) VL_CHECK(back_up_store(db, version));
-
+// Every step, the media and themes tables and the version: all or nothing.
+Status upgrade(sqlite::Connection& db, int version) {
   auto tx = VL_TRY(sqlite::Transaction::begin(db));
   VL_CHECK(run_schema_steps(db, version));
   VL_CHECK(media::ensure_media_table(db));
   VL_CHECK(themes::seed_default_themes(db));
   VL_CHECK(set_events_schema_version(db));
   return tx.commit();
+}
+
+}  // namespace
+
+Status migrate_events_db(sqlite::Connection& db, FileSystem& fs) {
+  // Outside any transaction: SQLite ignores this pragma inside one.
+  VL_CHECK(logged(set_foreign_keys(db, true)));
+  const int version = VL_TRY(logged(db.user_version()));
+  VL_CHECK(check_version(version));
+  // Version 0 is a new file: there is nothing to keep.
+  if (version > 0 && version < kEventsSchemaVersion) VL_CHECK(back_up_store(db, version, fs));
+  return logged(upgrade(db, version));
 }
 
 }  // namespace vl::events

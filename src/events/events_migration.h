@@ -6,6 +6,7 @@
 
 #include "core/result.h"
 #include "core/sqlite.h"
+#include "lib/file_system.h"
 
 namespace vl::events {
 
@@ -16,7 +17,8 @@ namespace vl::events {
 // cleanly. A file below version 11 that holds data is first copied, durably, to
 // "events.db.bak-v{n}" beside it. A version above 11 (a newer release) is
 // refused and left alone; a negative one is reported as a damaged store.
-// Returns SQLite's error text, or the message, unlogged.
-Status migrate_events_db(sqlite::Connection& db);
+// Errors: SQLite's or the file system's text, marked for the log, or the
+// program's own message about the version. The copy goes through fs.
+Status migrate_events_db(sqlite::Connection& db, FileSystem& fs = real_file_system());
 
 }  // namespace vl::events

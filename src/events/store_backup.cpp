@@ -5,8 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "lib/fs_move.h"
-#include "lib/log.h"
+#include "lib/durable_file.h"
 
 namespace fs = std::filesystem;
 
@@ -18,7 +17,7 @@ fs::path backup_path(const fs::path& db_file, int version) {
   return p;
 }
 
-Status back_up_store(sqlite::Connection& db, int version) {
+Status back_up_store(sqlite::Connection& db, int version, FileSystem& fs) {
   const char* file = sqlite3_db_filename(db.handle(), "main");
   if (!file || !*file) return {};
   sqlite3_int64 size = 0;
@@ -26,13 +25,13 @@ Status back_up_store(sqlite::Connection& db, int version) {
                                                                  &sqlite3_free);
   fs::path target = backup_path(file, version);
   auto failure = [&](std::string_view why) {
-    return fail(fmt::format("Could not copy the events store to {} before upgrading it: {}",
-                            target.filename().string(), why));
+    return logged(fail(fmt::format("Could not copy the events store to {} before upgrading it: {}",
+                                   target.filename().string(), why)));
   };
   if (!image) return failure("out of memory");
-  auto ec = write_file_durably(target, std::string_view(reinterpret_cast<const char*>(image.get()),
-                                                        static_cast<std::size_t>(size)));
-  if (ec) return failure(os_error_text(ec));
+  auto written = write_file_durably(
+      target, std::string_view(reinterpret_cast<const char*>(image.get()), static_cast<std::size_t>(size)), fs);
+  if (!written) return failure(written.error().message);
   return {};
 }
 

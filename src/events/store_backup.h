@@ -6,6 +6,7 @@
 
 #include "core/result.h"
 #include "core/sqlite.h"
+#include "lib/file_system.h"
 
 namespace vl::events {
 
@@ -16,6 +17,6 @@ std::filesystem::path backup_path(const std::filesystem::path& db_file, int vers
 // write-ahead log holds included) to backup_path through the durable-write
 // helper, replacing an older copy of that name. An in-memory or temporary
 // database has no file and is not copied.
-Status back_up_store(sqlite::Connection& db, int version);
+Status back_up_store(sqlite::Connection& db, int version, FileSystem& fs = real_file_system());
 
 }  // namespace vl::events

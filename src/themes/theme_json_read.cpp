@@ -35,7 +35,7 @@ Read within(std::string step, Read r) {
 
 template <class T>
 Read take(Result<T> r, T& into) {
-  if (!r) return complain(std::move(r).error());
+  if (!r) return complain(std::move(r).error().message);
   into = std::move(*r);
   return {};
 }

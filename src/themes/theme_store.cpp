@@ -42,7 +42,7 @@ Result<std::vector<ThemeRow>> load_themes(sqlite::Connection& db) {
       row.theme = std::move(*theme);
     } else {
       log_line("ERROR", fmt::format("Theme {} \"{}\" cannot be read and is shown as the default theme: {}", row.id,
-                                    row.name, theme.error()));
+                                    row.name, theme.error().message));
       row.theme = default_theme();
     }
     rows.push_back(std::move(row));

@@ -1,5 +1,6 @@
 // The page-side shape of a theme: complete layers with the same defaults as the
-// back end, and the theme drawn when none is available.
+// back end, and the theme drawn when none is available. A back-end test
+// (tests/cpp/themes/page_theme_test.cpp) holds both equal to its own defaults.
 
 const LAYER_DEFAULTS = Object.freeze({
   name: '',

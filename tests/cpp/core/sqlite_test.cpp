@@ -84,5 +84,42 @@ TEST_F(SqliteTest, SharedSchemaPragmas) {
   EXPECT_EQ(db.query_int("PRAGMA foreign_keys").value(), 0);
 }
 
+TEST_F(SqliteTest, SavepointsUndoOnlyTheirOwnWorkAndStandAloneAsTransactions) {
+  auto db = Connection::open(dir_ / "d.db").value();
+  ASSERT_TRUE(db.exec("CREATE TABLE t(x)"));
+  ASSERT_TRUE(db.exec("BEGIN; INSERT INTO t VALUES(1)"));
+  {
+    auto sp = Savepoint::begin(db, "inner").value();
+    ASSERT_TRUE(db.exec("INSERT INTO t VALUES(2)"));
+  }  // dropped: rolled back to
+  {
+    auto sp = Savepoint::begin(db, "kept").value();
+    ASSERT_TRUE(db.exec("INSERT INTO t VALUES(3)"));
+    ASSERT_TRUE(sp.release());
+  }
+  ASSERT_TRUE(db.exec("COMMIT"));
+  EXPECT_EQ(db.query_int("SELECT sum(x) * 10 + count(*) FROM t").value(), 42) << "1 and 3 kept";
+  {
+    auto sp = Savepoint::begin(db, "alone").value();
+    ASSERT_TRUE(db.exec("INSERT INTO t VALUES(4)"));
+  }
+  EXPECT_EQ(db.query_int("SELECT count(*) FROM t").value(), 2);
+  EXPECT_TRUE(sqlite3_get_autocommit(db.handle())) << "nothing left open";
+}
+
+TEST_F(SqliteTest, TypedReadersRefuseOtherStorageTypes) {
+  auto db = Connection::open(dir_ / "e.db").value();
+  auto st = db.prepare("SELECT 1, 'a', NULL, 2.5, x'00'").value();
+  ASSERT_TRUE(st.step().value());
+  EXPECT_EQ(st.read_int(0).value(), 1);
+  EXPECT_EQ(st.read_text(1).value(), "a");
+  EXPECT_EQ(st.read_opt_text(2).value(), std::nullopt);
+  EXPECT_EQ(st.read_opt_int(2).value(), std::nullopt);
+  EXPECT_EQ(st.read_int(1).error(), "Invalid column type Text at index: 1, expected integer");
+  EXPECT_EQ(st.read_text(2).error(), "Invalid column type Null at index: 2, expected text");
+  EXPECT_EQ(st.read_opt_int(3).error(), "Invalid column type Real at index: 3, expected integer");
+  EXPECT_EQ(st.read_opt_text(4).error(), "Invalid column type Blob at index: 4, expected text");
+}
+
 }  // namespace
 }  // namespace vl::sqlite

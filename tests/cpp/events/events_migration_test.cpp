@@ -9,6 +9,7 @@
 #include "events/events_migration.h"
 #include "events/store_backup.h"
 #include "support/events_fixture.h"
+#include "support/fault_file_system.h"
 #include "support/temp_dir.h"
 
 namespace vl::events {
@@ -306,20 +307,34 @@ TEST_F(EventsMigration, TheCopyHoldsWhatAWriteAheadLogHasNotYetWrittenBack) {
   EXPECT_EQ(copy.user_version().value(), 9);
 }
 
-TEST_F(EventsMigration, ACopyThatCannotBeWrittenStopsTheUpgrade) {
+TEST_F(EventsMigration, ACopyThatCannotBeWrittenStopsTheUpgradeAndAWrittenOneSurvivesACrash) {
+  using Op = testing::FaultFileSystem::Op;
   build_events_store(store(), 4);
-  fs::create_directories(backup_path(store(), 4) / "in-the-way");
-  std::string before = content(store());
-  auto r = migrate_file(store());
-  ASSERT_FALSE(r);
-  EXPECT_TRUE(r.error().starts_with("Could not copy the events store to events.db.bak-v4 before upgrading it: "))
-      << r.error();
-  EXPECT_EQ(content(store()), before);
+  const std::string before = content(store());
+  for (Op op : {Op::Remove, Op::CreateExclusive, Op::Write, Op::Sync, Op::Close, Op::Rename, Op::SyncFolder}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    testing::FaultFileSystem files;
+    files.fail_next(op);
+    auto db = sqlite::Connection::open(store()).value();
+    auto r = migrate_events_db(db, files);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), std::string("Could not copy the events store to events.db.bak-v4 before upgrading it: ") +
+                             testing::FaultFileSystem::kInjected);
+    EXPECT_TRUE(r.error().log);
+    EXPECT_EQ(content(store()), before);
+    EXPECT_FALSE(fs::exists(backup_path(store(), 4).string() + ".part"));
+  }
 
-  fs::remove_all(backup_path(store(), 4));
   std::ofstream(backup_path(store(), 4)) << "an older copy";
-  ASSERT_TRUE(migrate_file(store()));
-  EXPECT_EQ(sqlite::Connection::open(backup_path(store(), 4)).value().user_version().value(), 4);
+  testing::FaultFileSystem files;
+  {
+    auto db = sqlite::Connection::open(store()).value();
+    ASSERT_TRUE(migrate_events_db(db, files));
+  }
+  files.crash();
+  auto copy = sqlite::Connection::open(backup_path(store(), 4)).value();
+  EXPECT_EQ(copy.user_version().value(), 4);
+  EXPECT_EQ(copy.query_int("SELECT count(*) FROM event_items").value(), 12);
 }
 
 }  // namespace

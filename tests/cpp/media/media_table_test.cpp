@@ -86,7 +86,7 @@ TEST_F(MediaTable, AFailedRebuildLeavesTheOldTableAsItWas) {
   std::string sql = table_sql();
   auto r = ensure_media_table(db_);
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("no such column"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().message.find("no such column"), std::string::npos) << r.error();
   EXPECT_EQ(table_sql(), sql);
   EXPECT_EQ(db_.query_int("SELECT count(*) FROM media").value(), 1);
   EXPECT_EQ(db_.query_int("SELECT count(*) FROM sqlite_master WHERE name='media_new'").value(), 0);
@@ -105,7 +105,9 @@ TEST(MediaRecord, OnlyABareStoredNameCountsAsAFile) {
   for (const auto& c : cases) {
     auto path = media_file_path(c.stored, "/data/media");
     EXPECT_EQ(path.has_value(), c.file) << c.stored;
-    if (c.file) EXPECT_EQ(*path, "/data/media/" + c.stored);
+    if (c.file) {
+      EXPECT_EQ(*path, "/data/media/" + c.stored);
+    }
   }
   EXPECT_FALSE(media_file_path(std::nullopt, "/data/media"));
   EXPECT_EQ(media_file_path("1.png", fs::path("/data/m\xff")), "/data/m\xef\xbf\xbd/1.png")
@@ -156,7 +158,7 @@ TEST_F(MediaRows, TheListingEndsAtTheFirstRowThatCannotBeRead) {
   auto broken = read_media_rows(again, "/p/media");
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(), "Invalid column type Text at index: 3, expected integer");
-  EXPECT_EQ(get_media(db_, "/p/media", 13).error(), broken.error());
+  EXPECT_EQ(get_media(db_, "/p/media", 13).error(), broken.error().message);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/setup.h"
 #include "lib/log.h"
 #include "lib/panic.h"
+#include "support/events_fixture.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
 
@@ -41,6 +42,10 @@ TEST_F(SetupStep, EmptyProfileGetsItsFolderTreeAndTheStartLineFirst) {
   });
   auto app = paths().app;
   for (const char* p : {"logs", "bibles", "songs.db", "events.db"}) EXPECT_TRUE(fs::exists(app / p)) << p;
+  auto events = sqlite::Connection::open(app / "events.db").value();
+  EXPECT_EQ(events.user_version().value(), 11);
+  EXPECT_EQ(events.query_int("SELECT count(*) FROM media").value(), 0);
+  EXPECT_EQ(events.query_int("SELECT count(*) FROM themes WHERE id BETWEEN 1 AND 8").value(), 8);
   std::string text = testing::read_file(log());
   EXPECT_NE(text.find("Z INFO VesperLumen 0.1.0 started on linux "), std::string::npos) << text;
   EXPECT_EQ(text.find('\n'), text.size() - 1) << "one line only: " << text;
@@ -49,10 +54,7 @@ TEST_F(SetupStep, EmptyProfileGetsItsFolderTreeAndTheStartLineFirst) {
 TEST_F(SetupStep, LegacyDataMovesOnceWithItsSideFiles) {
   auto legacy = paths().legacy;
   fs::create_directories(legacy / "media" / "thumbs");
-  {
-    auto db = sqlite::Connection::open(legacy / "events.db").value();
-    ASSERT_TRUE(db.exec("CREATE TABLE events(name TEXT); INSERT INTO events VALUES('Sunday')"));
-  }
+  testing::build_events_store(legacy / "events.db", 5, {.events = 1, .items_per_event = 2});
   std::ofstream(legacy / "events.db-journal");  // an empty journal is not hot
   std::ofstream(legacy / "media" / "a.jpg") << "jpg";
   std::ofstream(legacy / "media" / "thumbs" / "a.jpg") << "t";
@@ -61,7 +63,10 @@ TEST_F(SetupStep, LegacyDataMovesOnceWithItsSideFiles) {
     if (!setup(paths())) std::exit(2);
   });
   auto app = paths().app;
-  EXPECT_EQ(sqlite::Connection::open(app / "events.db").value().query_int("SELECT count(*) FROM events").value(), 1);
+  auto moved = sqlite::Connection::open(app / "events.db").value();
+  EXPECT_EQ(moved.query_int("SELECT count(*) FROM events").value(), 1);
+  EXPECT_EQ(moved.user_version().value(), 11) << "the moved store is migrated";
+  EXPECT_TRUE(fs::exists(app / "events.db.bak-v5"));
   EXPECT_FALSE(fs::exists(legacy / "events.db-journal"));
   EXPECT_EQ(testing::read_file(app / "media" / "thumbs" / "a.jpg"), "t");
   EXPECT_FALSE(fs::exists(legacy / "events.db"));
@@ -123,6 +128,13 @@ TEST_F(SetupStep, FailuresThatStopTheStartCarryTheFacilitysText) {
          std::ofstream(p.app / "bibles") << "x";
        },
        "(os error"},
+      {"events store from a newer release",
+       [](const SetupPaths& p) {
+         fs::create_directories(p.app);
+         auto db = sqlite::Connection::open(p.app / "events.db").value();
+         if (!db.set_user_version(12)) std::abort();
+       },
+       "The events store comes from a newer version of VesperLumen"},
       {"events store is not a database",
        [](const SetupPaths& p) {
          fs::create_directories(p.app);

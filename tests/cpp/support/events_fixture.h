@@ -130,7 +130,7 @@ inline void build_events_store(const std::filesystem::path& file, int version, S
   }
   for (int o = 0; o < size.orphans; ++o) sql += insert_sql("event_items", items, item++, 9000 + o);
   sql += fmt::format("PRAGMA user_version={}; COMMIT;", version);
-  if (auto r = db.exec(sql); !r) throw std::runtime_error(r.error());
+  if (auto r = db.exec(sql); !r) throw std::runtime_error(r.error().message);
 }
 
 }  // namespace vl::testing

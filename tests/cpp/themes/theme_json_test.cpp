@@ -19,7 +19,7 @@ std::vector<std::string> keys_of(const OJson& obj) {
 
 std::string complaint(std::string_view text) {
   auto r = deserialize_theme_text(text);
-  return r ? "readable" : r.error();
+  return r ? "readable" : r.error().message;
 }
 
 // A theme with values that are awkward to write: fractions, tiny and huge
@@ -174,7 +174,7 @@ TEST(ThemeJson, RefusesNonFiniteNumbersInAParsedArgument) {
   arg["line_height"] = std::numeric_limits<double>::infinity();
   auto r = deserialize_theme_value(arg);
   ASSERT_FALSE(r);
-  EXPECT_NE(r.error().find("line_height: invalid value"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().message.find("line_height: invalid value"), std::string::npos) << r.error();
   Json layer = {{"id", "a"}, {"x", std::nan("")}};
   EXPECT_FALSE(deserialize_theme_value(Json{{"layers", Json::array({layer})}}));
 }

@@ -21,7 +21,7 @@ Layer& member(Theme& t) { return t.layers[0].children[0]; }
 
 std::string message_of(const Theme& t) {
   auto r = validate_theme(t);
-  return r ? "passes" : r.error();
+  return r ? "passes" : r.error().message;
 }
 
 TEST(ThemeValidation, ThemeFieldsEachHaveTheirMessage) {
