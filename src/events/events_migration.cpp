@@ -121,6 +121,8 @@ Status upgrade(sqlite::Connection& db, int version) {
 
 }  // namespace
 
+Status set_events_schema_version(sqlite::Connection& db) { return db.set_user_version(kEventsSchemaVersion); }
+
 Status migrate_events_db(sqlite::Connection& db, FileSystem& fs) {
   // Outside any transaction: SQLite ignores this pragma inside one.
   VL_CHECK(logged(set_foreign_keys(db, true)));

@@ -10,6 +10,11 @@
 
 namespace vl::events {
 
+inline constexpr int kEventsSchemaVersion = 11;
+
+// "PRAGMA user_version=11", the last step of the migration. Errors unchanged.
+Status set_events_schema_version(sqlite::Connection& db);
+
 // Switches foreign keys on for the connection, then, in one transaction, runs
 // every schema step from the stored user_version up, ensures the media and
 // themes tables (the built-in themes when empty) and writes version 11. A

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "events/events_migration.h"
 #include "events/store_backup.h"
 #include "support/events_fixture.h"
 #include "support/fault_file_system.h"
+#include "support/files.h"
 #include "support/temp_dir.h"
 
 namespace vl::events {
@@ -71,13 +71,6 @@ void expect_added_columns_at_default(sqlite::Connection& db, const std::string& 
     EXPECT_EQ(db.query_int("SELECT count(*) FROM " + table + " WHERE " + name + " IS NOT " + expected).value(), 0)
         << table << "." << name;
   }
-}
-
-std::string bytes_of(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
 }
 
 Status migrate_file(const fs::path& file) {
@@ -209,11 +202,11 @@ TEST_F(EventsMigration, AFileFromANewerReleaseOrWithANegativeVersionIsRefusedAnd
     fs::create_directories(tmp_.path());
     build_events_store(store(), 11);
     ASSERT_TRUE(sqlite::Connection::open(store()).value().set_user_version(c.version));
-    std::string before = bytes_of(store());
+    std::string before = testing::read_file(store());
     auto r = migrate_file(store());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), c.message);
-    EXPECT_EQ(bytes_of(store()), before);
+    EXPECT_EQ(testing::read_file(store()), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp_.path()), fs::directory_iterator()), 1) << "no copy made";
   }
 }
@@ -223,7 +216,7 @@ TEST_F(EventsMigration, ADamagedFileStopsWithSQLitesTextAndStaysAsItIs) {
   auto r = migrate_file(store());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "file is not a database");
-  EXPECT_EQ(bytes_of(store()), std::string(4096, 'g'));
+  EXPECT_EQ(testing::read_file(store()), std::string(4096, 'g'));
   EXPECT_FALSE(fs::exists(backup_path(store(), 0)));
 }
 

@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "lib/log.h"
 #include "support/log_folder.h"
 #include "themes/builtin_themes.h"
@@ -27,14 +24,9 @@ class ThemeStore : public ::testing::Test {
     st.bind(1, id);
     return st.step().value() ? st.get_text(0) : "(no row)";
   }
-  static std::string log_text() {
-    std::ifstream in(log_file_path(vl::testing::shared_log_folder()));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  static std::size_t count(const std::string& text, const std::string& part) {
-    std::size_t n = 0;
+  static std::string log_text() { return vl::testing::read_file(log_file_path(vl::testing::shared_log_folder())); }
+  static int count(const std::string& text, const std::string& part) {
+    int n = 0;
     for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
   }
@@ -78,7 +70,7 @@ TEST_F(ThemeStore, UnreadableRowsAreListedWithTheDefaultThemeAndLoggedOnce) {
     ins.bind_all(name, json);
     ASSERT_TRUE(ins.run());
   }
-  std::size_t errors_before = count(log_text(), " ERROR ");
+  int errors_before = vl::testing::error_line_count();
   auto rows = load_themes(db_).value();
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].theme, default_theme()) << "{} reads as the default";
@@ -91,12 +83,12 @@ TEST_F(ThemeStore, UnreadableRowsAreListedWithTheDefaultThemeAndLoggedOnce) {
   EXPECT_EQ(stored_json(3), faulty_json);
 
   std::string log = log_text();
-  EXPECT_EQ(count(log, " ERROR ") - errors_before, 3u) << log;
-  EXPECT_EQ(count(log, "ERROR Theme 2 \"Not JSON\" cannot be read and is shown as the default theme: "), 1u);
+  EXPECT_EQ(vl::testing::error_line_count() - errors_before, 3) << log;
+  EXPECT_EQ(count(log, "ERROR Theme 2 \"Not JSON\" cannot be read and is shown as the default theme: "), 1);
   EXPECT_EQ(count(log, "ERROR Theme 3 \"Faulty layer\" cannot be read and is shown as the default theme: "
                        "Invalid layer id."),
-            1u);
-  EXPECT_EQ(count(log, "ERROR Theme 5 \"Float weight\" cannot be read"), 1u);
+            1);
+  EXPECT_EQ(count(log, "ERROR Theme 5 \"Float weight\" cannot be read"), 1);
 }
 
 TEST_F(ThemeStore, AColumnOfTheWrongTypeEndsTheListing) {
