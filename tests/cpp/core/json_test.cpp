@@ -44,7 +44,9 @@ TEST(StrictJson, IntegerReaderRefusesFractionsBooleansAndOverflow) {
   for (const auto& c : cases) {
     auto r = read_i64(Json::parse(c.json));
     EXPECT_EQ(r.has_value(), c.ok) << c.json;
-    if (c.ok && r) EXPECT_EQ(*r, c.value) << c.json;
+    if (c.ok && r) {
+      EXPECT_EQ(*r, c.value) << c.json;
+    }
   }
   EXPECT_FALSE(read_i32(Json(3000000000LL)));
   EXPECT_FALSE(read_u32(Json(-1)));
