@@ -2,16 +2,14 @@
 
 #include <fmt/format.h>
 
-#include "core/sqlite.h"
+#include "bible-data/database_image.h"
 
 namespace vl::bible_data {
 namespace {
 
-// The build writes a fresh file once: no journal, and the caller flushes the
-// finished file before it is moved into place. The indexes serve the reader's
-// queries: a chapter in canonical order, and verses by id.
+// The indexes serve the reader's queries: a chapter in canonical order, and
+// verses by id.
 constexpr const char* kSchema =
-    "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
     "CREATE TABLE meta (title TEXT NOT NULL, abbreviation TEXT, language TEXT NOT NULL, revision INTEGER);"
     "CREATE TABLE books (book_id INTEGER PRIMARY KEY, usfm TEXT NOT NULL, short_name TEXT NOT NULL, "
     "long_name TEXT, chapters INTEGER NOT NULL);"
@@ -49,7 +47,7 @@ Status insert_verses(sqlite::Connection& db, const BibleText& bible) {
 }  // namespace
 
 Status write_bible_file(const std::filesystem::path& path, const BibleText& bible) {
-  auto db = VL_TRY(sqlite::Connection::open(path));
+  auto db = VL_TRY(open_database_image());
   VL_CHECK(db.exec(kSchema));
   auto tx = VL_TRY(sqlite::Transaction::begin(db));
   auto meta = VL_TRY(db.prepare("INSERT INTO meta (title, abbreviation, language, revision) VALUES (?, ?, ?, ?)"));
@@ -58,7 +56,8 @@ Status write_bible_file(const std::filesystem::path& path, const BibleText& bibl
   VL_CHECK(insert_books(db, bible.books));
   VL_CHECK(insert_verses(db, bible));
   VL_CHECK(db.exec(kIndexes));
-  return tx.commit();
+  VL_CHECK(tx.commit());
+  return write_database_image(db, path);
 }
 
 }  // namespace vl::bible_data

@@ -39,7 +39,7 @@ struct BibleText {
   std::vector<BibleVerse> verses;
 };
 
-// Writes a new file at path (which must not exist); verse ids are
+// Writes the file at path, replacing what was there; verse ids are
 // "{usfm}.{chapter}.{verse}" and the canonical order is the order of the lists.
 Status write_bible_file(const std::filesystem::path& path, const BibleText& bible);
 

@@ -2,7 +2,7 @@
 
 #include <unordered_set>
 
-#include "core/sqlite.h"
+#include "bible-data/database_image.h"
 
 namespace vl::bible_data {
 namespace {
@@ -10,7 +10,6 @@ namespace {
 // A descending index keeps links of equal votes in insertion (rowid) order when
 // the reader asks for votes from the highest down.
 constexpr const char* kSchema =
-    "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;"
     "CREATE TABLE cross_references (from_reference TEXT NOT NULL, to_reference TEXT NOT NULL, "
     "votes INTEGER NOT NULL);";
 constexpr const char* kIndex = "CREATE INDEX cross_references_by_votes ON cross_references (from_reference, votes DESC);";
@@ -32,7 +31,7 @@ std::vector<CrossRef> score_links(const std::vector<Link>& links) {
 }
 
 Status write_crossrefs_file(const std::filesystem::path& path, const std::vector<CrossRef>& refs) {
-  auto db = VL_TRY(sqlite::Connection::open(path));
+  auto db = VL_TRY(open_database_image());
   VL_CHECK(db.exec(kSchema));
   auto tx = VL_TRY(sqlite::Transaction::begin(db));
   auto insert = VL_TRY(db.prepare("INSERT INTO cross_references (from_reference, to_reference, votes) VALUES (?, ?, ?)"));
@@ -42,7 +41,8 @@ Status write_crossrefs_file(const std::filesystem::path& path, const std::vector
     VL_CHECK(insert.run());
   }
   VL_CHECK(db.exec(kIndex));
-  return tx.commit();
+  VL_CHECK(tx.commit());
+  return write_database_image(db, path);
 }
 
 }  // namespace vl::bible_data

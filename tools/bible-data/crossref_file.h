@@ -26,7 +26,7 @@ struct CrossRef {
 // are dropped; the rest keep their order.
 std::vector<CrossRef> score_links(const std::vector<Link>& links);
 
-// Writes a new file at path (which must not exist). Links of one verse with
+// Writes the file at path, replacing what was there. Links of one verse with
 // equal votes are read back in the order given here.
 Status write_crossrefs_file(const std::filesystem::path& path, const std::vector<CrossRef>& refs);
 

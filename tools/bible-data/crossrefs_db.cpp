@@ -7,7 +7,6 @@
 #include <string>
 
 #include "bible-data/crossref_file.h"
-#include "bible-data/into_place.h"
 
 namespace fs = std::filesystem;
 using vl::fail;
@@ -63,10 +62,9 @@ int main(int argc, char** argv) {
   auto links = read_links(argv[1]);
   std::vector<CrossRef> refs;
   if (links) refs = score_links(*links);
-  Status st = links ? build_into_place(argv[2], [&](const fs::path& part) { return write_crossrefs_file(part, refs); })
-                    : Status(fail(links.error()));
+  Status st = links ? write_crossrefs_file(argv[2], refs) : Status(fail(links.error()));
   if (!st) {
-    std::fprintf(stderr, "crossrefs_db: %s\n", st.error().c_str());
+    std::fprintf(stderr, "crossrefs_db: %s\n", st.error().message.c_str());
     return 1;
   }
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();

@@ -20,7 +20,6 @@
 
 #include "bible-data/bible_file.h"
 #include "bible-data/book_codes.h"
-#include "bible-data/into_place.h"
 #include "bible-data/osis_text.h"
 #include "core/text.h"
 
@@ -180,10 +179,9 @@ int main(int argc, char** argv) {
   }
   auto started = std::chrono::steady_clock::now();
   auto bible = read_module(argv[1], argv[2]);
-  Status st = bible ? build_into_place(out, [&](const fs::path& part) { return write_bible_file(part, *bible); })
-                    : Status(fail(bible.error()));
+  Status st = bible ? write_bible_file(out, *bible) : Status(fail(bible.error()));
   if (!st) {
-    std::fprintf(stderr, "sword_bible: %s\n", st.error().c_str());
+    std::fprintf(stderr, "sword_bible: %s\n", st.error().message.c_str());
     return 1;
   }
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
