@@ -13,7 +13,6 @@ WindowOptions control_window_options(const FileMenu& menu) {
   o.min_height = 500;
   o.maximized = true;
   o.menu_bar = menu.bar;
-  o.accel_group = menu.accel_group;
   return o;
 }
 

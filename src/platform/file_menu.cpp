@@ -18,10 +18,29 @@ void on_item(GtkMenuItem* item, gpointer data) {
   if (id && menu->on_activate) menu->on_activate(id);
 }
 
+struct Shortcut {
+  FileMenu* menu;
+  const char* id;
+};
+
+gboolean on_shortcut(GtkAccelGroup*, GObject*, guint, GdkModifierType, gpointer data) {
+  auto* s = static_cast<Shortcut*>(data);
+  if (s->menu->on_activate) s->menu->on_activate(s->id);
+  return TRUE;
+}
+
+// The shortcut belongs to the group, not to the menu item: a menu item's
+// accelerator works only while its menu bar is on screen, and the group is
+// added to every window of the program.
 GtkWidget* make_item(FileMenu* menu, const Item& it) {
   GtkWidget* w = gtk_menu_item_new_with_label(it.text);
   g_object_set_data(G_OBJECT(w), "vl-item-id", const_cast<char*>(it.id));
-  if (it.key) gtk_widget_add_accelerator(w, "activate", menu->accel_group, it.key, it.mods, GTK_ACCEL_VISIBLE);
+  if (it.key) {
+    GClosure* closure = g_cclosure_new(G_CALLBACK(on_shortcut), new Shortcut{menu, it.id},
+                                       [](gpointer d, GClosure*) { delete static_cast<Shortcut*>(d); });
+    gtk_accel_group_connect(menu->accel_group, it.key, it.mods, GTK_ACCEL_VISIBLE, closure);
+    gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(w))), it.key, it.mods);
+  }
   g_signal_connect(w, "activate", G_CALLBACK(on_item), menu);
   return w;
 }
@@ -35,7 +54,6 @@ std::unique_ptr<FileMenu> build_file_menu() {
   g_object_ref_sink(menu->bar);  // kept until the control window packs it
 
   GtkWidget* file = gtk_menu_new();
-  gtk_menu_set_accel_group(GTK_MENU(file), menu->accel_group);
   const auto ctrl = GDK_CONTROL_MASK;
   const auto ctrl_shift = static_cast<GdkModifierType>(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
   gtk_menu_shell_append(GTK_MENU_SHELL(file), make_item(menu.get(), {"new-event", "New Event", GDK_KEY_n, ctrl_shift}));

@@ -12,6 +12,7 @@ namespace vl {
 
 struct FileMenu {
   GtkWidget* bar = nullptr;
+  // The File menu's shortcuts; every window of the program gets it.
   GtkAccelGroup* accel_group = nullptr;
   // Called with the chosen item's id ("new-event", "new-song", "quit").
   std::function<void(std::string_view id)> on_activate;

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
 
   WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir);
   vl::WindowRegistry windows(context, automation);
+  windows.set_accel_group(menu->accel_group);
   if (automation) vl::enable_automation(context, windows);
   vl::GtkHost host(windows);
   vl::GtkScreens screens(windows);

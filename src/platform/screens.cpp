@@ -101,6 +101,11 @@ Status GtkScreens::create_output(const windows::OutputWindowSpec& spec) {
       o.width = spec.inner_size->first;
       o.height = spec.inner_size->second;
     }
+    if (spec.label == windows::kStreamLabel) {
+      // The operator keeps the keyboard; the capture keeps its exact size.
+      o.focus_on_map = false;
+      o.fixed_view_size = true;
+    }
     o.visible = false;
     VL_TRY(windows_.open(o));
     placements_.erase(spec.label);
@@ -166,9 +171,7 @@ Status GtkScreens::resize(std::string_view label, std::uint32_t width, std::uint
     const int scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(w.gtk_window())));
     const int lw = std::max(1, static_cast<int>(width) / scale);
     const int lh = std::max(1, static_cast<int>(height) / scale);
-    // Before the window is shown the default size counts; afterwards the resize.
-    gtk_window_set_default_size(w.gtk_window(), lw, lh);
-    gtk_window_resize(w.gtk_window(), lw, lh);
+    w.set_content_size(lw, lh);
     placements_[std::string(label)].size = std::pair{width, height};
     return ok();
   });

@@ -148,10 +148,6 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window_ = GTK_WINDOW(window);
   gtk_window_set_title(w->window_, o.title.c_str());
-  // Sizes are the web view's: the menu bar comes on top of them.
-  int menu_height = 0;
-  if (o.menu_bar) gtk_widget_get_preferred_height(o.menu_bar, nullptr, &menu_height);
-  gtk_window_set_default_size(w->window_, o.width, o.height + menu_height);
   if (o.min_width > 0 || o.min_height > 0)
     gtk_widget_set_size_request(GTK_WIDGET(w->view_), o.min_width > 0 ? o.min_width : -1,
                                 o.min_height > 0 ? o.min_height : -1);
@@ -160,12 +156,30 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
   gtk_window_set_keep_above(w->window_, o.keep_above);
   gtk_window_set_skip_taskbar_hint(w->window_, o.skip_taskbar);
   gtk_window_set_focus_on_map(w->window_, o.focus_on_map);
-  if (o.accel_group) gtk_window_add_accel_group(w->window_, o.accel_group);
+  if (accel_group_) gtk_window_add_accel_group(w->window_, accel_group_);
 
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   if (o.menu_bar) gtk_box_pack_start(GTK_BOX(box), o.menu_bar, FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(w->view_), TRUE, TRUE, 0);
+  if (o.fixed_view_size) {
+    // A layout asks no size of its own and gives its child the size the child
+    // asks for, so the view keeps its size when the window manager clamps the
+    // window to the screen.
+    w->fixed_holder_ = gtk_layout_new(nullptr, nullptr);
+    gtk_layout_put(GTK_LAYOUT(w->fixed_holder_), GTK_WIDGET(w->view_), 0, 0);
+    gtk_box_pack_start(GTK_BOX(box), w->fixed_holder_, TRUE, TRUE, 0);
+    w->set_content_size(o.width, o.height);
+  } else {
+    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(w->view_), TRUE, TRUE, 0);
+  }
   gtk_container_add(GTK_CONTAINER(window), box);
+  // Sizes are the web view's: the menu bar comes on top of them, measured with
+  // its items shown and in the window whose style it takes.
+  int menu_height = 0;
+  if (o.menu_bar) {
+    gtk_widget_show_all(o.menu_bar);
+    gtk_widget_get_preferred_height(o.menu_bar, nullptr, &menu_height);
+  }
+  if (!o.fixed_view_size) gtk_window_set_default_size(w->window_, o.width, o.height + menu_height);
 
   g_signal_connect(w->view_, "decide-policy", G_CALLBACK(on_decide_policy), w);
   g_signal_connect(w->view_, "create", G_CALLBACK(on_create_web_view), w);
@@ -183,6 +197,19 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
   if (o.visible) gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(w->view_));
   return w;
+}
+
+void Window::set_content_size(int width, int height) {
+  if (fixed_holder_) {
+    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+    gtk_layout_set_size(GTK_LAYOUT(fixed_holder_), width, height);
+    // A size the program chose: the window manager keeps it even where the
+    // window then reaches past the edge of the screen.
+    GdkGeometry none{};
+    gtk_window_set_geometry_hints(window_, nullptr, &none, GdkWindowHints(GDK_HINT_USER_POS | GDK_HINT_USER_SIZE));
+  }
+  gtk_window_set_default_size(window_, width, height);
+  gtk_window_resize(window_, width, height);
 }
 
 void WindowRegistry::on_window_destroy(GtkWidget*, gpointer data) {

@@ -59,9 +59,11 @@ struct WindowOptions {
   bool keep_above = false;
   bool skip_taskbar = false;
   bool focus_on_map = true;
-  // Packed above the web view (the control window's menu bar) and attached to the window.
+  // The web view keeps exactly width x height whatever size the window manager
+  // gives the window (the stream window, which broadcasting software captures).
+  bool fixed_view_size = false;
+  // Packed above the web view (the control window's menu bar).
   GtkWidget* menu_bar = nullptr;
-  GtkAccelGroup* accel_group = nullptr;
 };
 
 class Window {
@@ -70,6 +72,10 @@ class Window {
   GtkWindow* gtk_window() const { return window_; }
   WebKitWebView* web_view() const { return view_; }
   WebKitUserContentManager* content_manager() const { return content_manager_; }
+
+  // Sets the size of the web view (logical pixels) and fits the window to it;
+  // before the window is shown this is the size it opens with.
+  void set_content_size(int width, int height);
 
   // Runs when the window is destroyed, before the Window object goes away.
   void on_destroy(std::function<void()> fn) { destroy_callbacks_.push_back(std::move(fn)); }
@@ -85,6 +91,7 @@ class Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_manager_ = nullptr;
+  GtkWidget* fixed_holder_ = nullptr;  // the GtkLayout around a fixed-size view
   std::vector<std::function<void()>> destroy_callbacks_;
   std::multiset<std::string> listened_;
   gint64 last_crash_us_ = 0;
@@ -105,6 +112,9 @@ class WindowRegistry {
   // Called for every window that is destroyed, after its own callbacks.
   void on_any_destroy(std::function<void(const std::string& label)> fn) { any_destroy_.push_back(std::move(fn)); }
 
+  // Shortcuts of the whole program, added to every window opened from now on.
+  void set_accel_group(GtkAccelGroup* group) { accel_group_ = group; }
+
   Result<Window*> open(const WindowOptions& options);
   Window* find(std::string_view label) const;
   bool close(std::string_view label);
@@ -121,6 +131,7 @@ class WindowRegistry {
 
   WebKitWebContext* context_;
   bool automation_;
+  GtkAccelGroup* accel_group_ = nullptr;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
   std::vector<std::function<void(Window&)>> create_callbacks_;
   std::vector<std::function<void(const std::string&)>> any_destroy_;

@@ -197,6 +197,45 @@ test('File menu accelerators send the menu events with a null payload', async ()
   await app.script('window.__menuStops.forEach((stop) => stop())');
 });
 
+test('the File menu shortcuts work in the stream window too', async () => {
+  await app.call('open_stream_window');
+  try {
+    const stream = await app.driver.wait(async () => {
+      try { return app.x11('xdotool', ['search', '--name', '^VesperLumen Stream$']).trim().split('\n')[0] || null; } catch { return null; }
+    }, 10000);
+    await app.driver.executeAsyncScript(`
+      const done = arguments[0];
+      window.__menuSeen = [];
+      window.vesperlumen.listen('menu:new-song', (e) => window.__menuSeen.push([e.event, e.sender]))
+        .then((stop) => { window.__menuStop = stop; done(); });`);
+    // The operator clicks into the stream window, then presses Ctrl+N there.
+    app.x11('xdotool', ['windowactivate', '--sync', stream]);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(app.x11('xdotool', ['getactivewindow', 'getwindowname']).trim(), 'VesperLumen Stream');
+    app.x11('xdotool', ['key', 'ctrl+n']);
+    const seen = await app.driver.wait(async () => {
+      const s = await app.script('return window.__menuSeen');
+      return s.length ? s : null;
+    }, 5000);
+    assert.deepEqual(seen, [['menu:new-song', null]]);
+    await app.script('window.__menuStop()');
+  } finally {
+    await app.call('close_all_screens');
+  }
+});
+
+test('restored, the control window gives its page 1200×760', async () => {
+  // A double click on the title bar restores a maximized window (the window manager's own gesture).
+  app.x11('xdotool', ['mousemove', '--sync', '600', '8', 'click', '--repeat', '2', '--delay', '80', '1']);
+  const inner = await app.driver.wait(async () => {
+    const size = await app.script('return [window.innerWidth, window.innerHeight]');
+    return size[0] < 1900 ? size : null;
+  }, 5000);
+  await new Promise((r) => setTimeout(r, 300));
+  assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight]'), [1200, 760], `first seen ${inner}`);
+  await app.driver.manage().window().maximize();
+});
+
 test('restored, the control window keeps its minimum size', async () => {
   const win = app.driver.manage().window();
   await win.setRect({ width: 500, height: 300 });

@@ -1,0 +1,80 @@
+// The stream window as the operator meets it on one 1920×1080 screen: it opens
+// without taking the keyboard, so the arrow keys pressed for real keep stepping
+// the slides, and its page measures exactly 1920×1080 although the window
+// manager would rather fit the framed window on the screen.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { launch, stopAll } from './harness.js';
+import { sleep, switchToLabel, waitFor } from './output-support.js';
+import { choose, openScreensTab } from './screens-support.js';
+
+after(stopAll);
+
+const keys = (app, ...k) => app.driver.actions().sendKeys(...k).perform();
+
+const activeWindowName = (app) => app.x11('xdotool', ['getactivewindow', 'getwindowname']).trim();
+
+// The size of the X window with this exact title, as the X server has it.
+function windowSize(app, title) {
+  const id = app.x11('xdotool', ['search', '--name', `^${title}$`]).trim().split('\n')[0];
+  const info = app.x11('xwininfo', ['-id', id]);
+  return [Number(/Width: (\d+)/.exec(info)[1]), Number(/Height: (\d+)/.exec(info)[1])];
+}
+
+test('the stream window opens without the keyboard, 1920×1080, and real arrow keys still step the slides', async () => {
+  const app = await launch();
+  try {
+    const main = await app.driver.getWindowHandle();
+    await openScreensTab(app);
+    await choose(app, 1, 'Use this window', 'Yes');
+
+    // "Morning Light" live from the Songs tab; the focus stays in its slide list.
+    await app.script("document.getElementById('tab-songs').click()");
+    await app.script(`const box = document.getElementById('search');
+      box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
+    await keys(app, 'morn');
+    await waitFor('the hit', () => app.script(
+      "return [...document.querySelectorAll('#songs-body .row')].map((r) => r.textContent).join() === 'Morning Light'"));
+    await keys(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
+    await waitFor('the song', () => app.script("return document.getElementById('slides-title').textContent === 'Morning Light'"));
+    await keys(app, Key.ENTER, Key.ENTER);
+    assert.equal(activeWindowName(app), 'VesperLumen');
+
+    await app.script("document.getElementById('btn-output').click()");
+    const stream = await switchToLabel(app, 'out-stream');
+    const streamLine = async () => {
+      await app.driver.switchTo().window(stream);
+      const line = await app.script("return document.querySelector('.layer-lyrics .line')?.textContent ?? null");
+      await app.driver.switchTo().window(main);
+      return line;
+    };
+    await waitFor('the first slide on the stream window', async () => (await streamLine()) === 'Morning light is on the hill,');
+    await sleep(500); // a window manager that hands over the focus has done so by now
+    assert.equal(activeWindowName(app), 'VesperLumen', 'the control window keeps the keyboard');
+
+    await app.driver.switchTo().window(stream);
+    assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight]'), [1920, 1080]);
+    assert.deepEqual(windowSize(app, 'VesperLumen Stream'), [1920, 1080]);
+    await app.driver.switchTo().window(main);
+    console.log('# screenshot with the stream window open:', await app.screenshot('stream-window'));
+
+    // Real key presses reach whichever window has the keyboard.
+    app.x11('xdotool', ['key', 'Right']);
+    await waitFor('the chorus on the stream window', async () => (await streamLine()) === 'Sing, my heart, sing,');
+    app.x11('xdotool', ['key', 'Left']);
+    await waitFor('the first verse again', async () => (await streamLine()) === 'Morning light is on the hill,');
+
+    // Opening it again while it is open gives it back its size, still without the keyboard.
+    await app.call('open_stream_window');
+    await sleep(500);
+    assert.equal(activeWindowName(app), 'VesperLumen');
+    await app.driver.switchTo().window(stream);
+    assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight]'), [1920, 1080]);
+    await app.driver.switchTo().window(main);
+    app.x11('xdotool', ['key', 'Right']);
+    await waitFor('the chorus again', async () => (await streamLine()) === 'Sing, my heart, sing,');
+  } finally {
+    await app.stop();
+  }
+});
