@@ -136,6 +136,9 @@ Result<T> read_integer(const Json& v, const char* expected) {
 }  // namespace
 
 Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth) {
+  // The reader takes a NUL for the end of the text; JSON never holds one raw.
+  if (auto at = text.find('\0'); at != std::string_view::npos)
+    return fail(fmt::format("invalid JSON: a NUL character at byte {}", at));
   Json root;
   StrictSax sax(root, max_depth);
   bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true, false);

@@ -17,9 +17,14 @@ using Json = nlohmann::json;
 // Results whose key order matters are built as ordered JSON.
 using OJson = nlohmann::ordered_json;
 
-// Parses text as JSON, refusing an object that names a key twice and, for text
-// from outside, objects and lists nested deeper than max_depth.
-Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth = SIZE_MAX);
+// Deepest nesting of objects and lists that parse_json_strict accepts unless
+// told otherwise: more than any record of the program, far less than what
+// writing, copying or comparing a value (which recurse once per level) can take.
+inline constexpr std::size_t kMaxJsonDepth = 128;
+
+// Parses text as JSON, refusing an object that names a key twice, a NUL
+// character, and objects and lists nested deeper than max_depth.
+Result<Json> parse_json_strict(std::string_view text, std::size_t max_depth = kMaxJsonDepth);
 
 // What a value is, as the readers' messages name it: "floating point `1.5`".
 std::string describe_json(const Json& v);

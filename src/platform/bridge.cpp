@@ -36,11 +36,13 @@ class PendingReply {
 
   // Main thread only. `json` is the JSON text the page's promise resolves with.
   void ok(const std::string& json) {
-    JSCValue* v = jsc_value_new_string(context_, json.c_str());
+    GBytes* bytes = g_bytes_new(json.data(), json.size());
+    JSCValue* v = jsc_value_new_string_from_bytes(context_, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(reply_, v);
     g_object_unref(v);
   }
-  void error(const std::string& message) { webkit_script_message_reply_return_error_message(reply_, message.c_str()); }
+  void error(const std::string& message);
 
  private:
   WebKitScriptMessageReply* reply_;
@@ -66,16 +68,37 @@ struct HandlerData {
 
 JSCValue* property(JSCValue* obj, const char* name) { return jsc_value_object_get_property(obj, name); }
 
+// Read with its length: a NUL inside must not cut a name or a text short.
 std::optional<std::string> string_property(JSCValue* obj, const char* name) {
   JSCValue* v = property(obj, name);
   std::optional<std::string> out;
   if (v && jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s;
-    g_free(s);
+    GBytes* bytes = jsc_value_to_string_as_bytes(v);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    out.emplace(data ? data : "", size);
+    g_bytes_unref(bytes);
   }
   if (v) g_object_unref(v);
   return out;
+}
+
+// The engine takes error messages as C strings: a NUL (from a name the page
+// sent) is shown, not allowed to end the message.
+std::string visible_nuls(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\0') {
+      out += "\\u0000";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void PendingReply::error(const std::string& message) {
+  webkit_script_message_reply_return_error_message(reply_, visible_nuls(message).c_str());
 }
 
 Result<Json> json_property(JSCValue* obj, const char* name) {
@@ -182,10 +205,12 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
     std::string event = string_property(message, "event").value_or("");
     if (!valid_event_name(event)) return pending->error("Invalid event name: " + event);
     if (op == "emit") {
+      auto requested = string_property(message, "target");
+      auto target = event_target(label, event, requested ? std::optional<std::string_view>(*requested) : std::nullopt);
+      if (!target) return pending->error(target.error().message);
       auto payload = json_property(message, "payload");
       if (!payload) return pending->error("Invalid event payload: " + payload.error().message);
-      auto target = string_property(message, "target");
-      deliver_event(windows_, target ? std::optional<std::string_view>(*target) : std::nullopt, event,
+      deliver_event(windows_, target->has_value() ? std::optional<std::string_view>(**target) : std::nullopt, event,
                     payload->dump(), label);
     } else if (Window* w = windows_.find(label)) {
       auto& set = w->listened_events();

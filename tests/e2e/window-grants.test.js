@@ -2,6 +2,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
+import { liveState } from './output-support.js';
 
 let app;
 before(async () => { app = await launch(); });
@@ -39,20 +40,28 @@ test('an output window may use events and close_all_screens only', async () => {
     { err: 'File dialogs are not allowed in window out-stream' });
   assert.deepEqual(await attempt("window.vesperlumen.listen('e2e:x', () => {}).then(() => 'listening')"), { ok: 'listening' });
 
-  // Events from the output window reach the control window.
+  // An output window sends the control window its own events, and only those.
   await switchToLabel('main');
   await app.driver.executeAsyncScript(`
     const done = arguments[0];
     window.__fromOutput = [];
-    window.vesperlumen.listen('e2e:from-output', (e) => window.__fromOutput.push(e.payload)).then(() => done());`);
+    Promise.all(['output:ready', 'menu:new-song', 'e2e:from-output'].map((name) =>
+      window.vesperlumen.listen(name, (e) => window.__fromOutput.push([name, e.sender, e.payload])))).then(() => done());`);
   await switchToLabel('out-stream');
-  assert.deepEqual(await attempt("window.vesperlumen.emitTo('main', 'e2e:from-output', { n: 1 })"), { ok: null });
+  assert.deepEqual(await attempt("window.vesperlumen.emitTo('main', 'e2e:from-output', { n: 1 })"),
+    { err: 'Event e2e:from-output is not allowed in window out-stream' });
+  assert.deepEqual(await attempt("window.vesperlumen.emitTo('main', 'menu:new-song', null)"),
+    { err: 'Event menu:new-song is not allowed in window out-stream' });
+  assert.deepEqual(await attempt("window.vesperlumen.emit('output:ready', { label: 'out-stream' })"), { ok: null });
   await switchToLabel('main');
   const got = await app.driver.wait(async () => {
     const v = await app.script('return window.__fromOutput');
     return v.length ? v : null;
   }, 5000);
-  assert.deepEqual(got, [{ n: 1 }]);
+  await new Promise((r) => setTimeout(r, 300));
+  assert.deepEqual(await app.script('return window.__fromOutput'), [['output:ready', 'out-stream', { label: 'out-stream' }]],
+    `first seen ${JSON.stringify(got)}`);
+  assert.equal(await app.script("return document.getElementById('tab-songs').getAttribute('aria-selected')"), 'false');
 
   // The call closes the calling window itself, so its answer cannot be awaited here.
   await switchToLabel('out-stream');
@@ -61,7 +70,54 @@ test('an output window may use events and close_all_screens only', async () => {
   await switchToLabel('main');
 });
 
+// Switches to the window of that label and reads the lines its stage shows.
+async function stageLines(label) {
+  await switchToLabel(label);
+  return app.script("return [...document.querySelectorAll('.layer-host .line')].map((l) => l.textContent)");
+}
+
+const sendState = (target, line) => attempt(`window.vesperlumen.emitTo(${JSON.stringify(target)}, 'output:state', ${
+  JSON.stringify(liveState({ lines: [{ text: line, lang: 'en' }] }))})`);
+
+test('only the control window puts text on a screen or drives its video', async () => {
+  await switchToLabel('main');
+  const [monitor] = await app.api('listMonitors');
+  await app.api('openScreen', 'out-0', monitor.x, monitor.y);
+  await app.api('openStreamWindow');
+  try {
+    // Sent again until it shows: the control window's own answer to the screen's "ready" may come later.
+    await app.driver.wait(async () => {
+      await switchToLabel('main');
+      assert.deepEqual(await sendState('out-0', 'From the control window'), { ok: null });
+      await new Promise((r) => setTimeout(r, 300));
+      return (await stageLines('out-0'))[0] === 'From the control window';
+    }, 10000);
+
+    // Neither the stream window nor the projector itself may change what the projector shows.
+    await switchToLabel('out-stream');
+    assert.deepEqual(await sendState('out-0', 'From the stream window'),
+      { err: 'Event output:state is not allowed in window out-stream' });
+    assert.deepEqual(await attempt("window.vesperlumen.emit('output:state', { black: true })"),
+      { err: 'Event output:state is not allowed in window out-stream' });
+    assert.deepEqual(await attempt("window.vesperlumen.emitTo('out-0', 'output:video', { type: 'toggle' })"),
+      { err: 'Event output:video is not allowed in window out-stream' });
+    // Its own events go to the control window only, even when it names another window.
+    assert.deepEqual(await attempt("window.vesperlumen.emitTo('out-0', 'output:ready', { label: 'out-stream' })"),
+      { err: 'Events to window out-0 are not allowed in window out-stream' });
+    await switchToLabel('out-0');
+    assert.deepEqual(await sendState('out-0', 'From the projector'),
+      { err: 'Event output:state is not allowed in window out-0' });
+    await new Promise((r) => setTimeout(r, 300));
+    assert.deepEqual(await stageLines('out-0'), ['From the control window']);
+  } finally {
+    await switchToLabel('main');
+    await app.api('closeAllScreens');
+    await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, 5000);
+  }
+});
+
 test('an identification overlay knows its label and may call nothing', async () => {
+  await switchToLabel('main');
   await app.api('identifyScreens');
   await switchToLabel('id-0', 2000);
   assert.deepEqual(await attempt("window.vesperlumen.invoke('close_all_screens')"),

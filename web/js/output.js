@@ -10,6 +10,7 @@ import {
 import { createStage } from './render.js';
 
 const report = (err) => console.error(err);
+const CONTROL_WINDOW = 'main';
 
 async function start() {
   initDesktopFeel();
@@ -31,11 +32,14 @@ async function start() {
 
   new ResizeObserver(() => stage.refit()).observe(stageEl);
 
+  // Only the control window says what the screens show and how their video plays.
   await listen(EVENT_VIDEO, (event) => {
+    if (event.sender !== CONTROL_WINDOW) return;
     const cmd = parseVideoCommand(event.payload);
     if (cmd) stage.control(cmd);
   });
   await listen(EVENT_STATE, (event) => {
+    if (event.sender !== CONTROL_WINDOW) return;
     stage.render(normalizeOutputState(event.payload), { animate: true });
   });
   // Listening now: the control window answers with the current state.

@@ -12,14 +12,20 @@ struct Grant {
   bool events;
   bool dialogs;
   bool media_urls;
+  // Events the window may send: any event to any window, or only these, and
+  // only to the control window.
+  bool any_event;
+  std::span<const std::string_view> own_events;
 };
 
 constexpr std::string_view kOutputCommands[] = {"close_all_screens"};
+constexpr std::string_view kOutputEvents[] = {"output:ready", "output:video-state"};
+constexpr std::string_view kControlWindow = "main";
 
 // Any label that no pattern matches (the identification overlays "id-N") gets nothing.
 constexpr Grant kGrants[] = {
-    {"main", true, {}, true, true, true},
-    {"out-*", false, kOutputCommands, true, false, true},
+    {"main", true, {}, true, true, true, true, {}},
+    {"out-*", false, kOutputCommands, true, false, true, false, kOutputEvents},
 };
 
 template <class Pred>
@@ -28,6 +34,8 @@ bool any_grant(std::string_view label, Pred pred) {
     if (label_matches(g.pattern, label) && pred(g)) return true;
   return false;
 }
+
+std::string window_name(std::string_view label) { return label.empty() ? "(unnamed)" : std::string(label); }
 
 }  // namespace
 
@@ -71,6 +79,20 @@ bool may_use_dialogs(std::string_view label) {
 
 bool may_use_media_urls(std::string_view label) {
   return any_grant(label, [](const Grant& g) { return g.media_urls; });
+}
+
+Result<std::optional<std::string>> event_target(std::string_view label, std::string_view event,
+                                                std::optional<std::string_view> target) {
+  bool own_event = false;
+  for (const auto& g : kGrants) {
+    if (!label_matches(g.pattern, label) || !g.events) continue;
+    if (g.any_event) return target ? std::optional<std::string>(*target) : std::nullopt;
+    for (auto e : g.own_events) own_event = own_event || e == event;
+  }
+  if (!own_event) return fail("Event " + std::string(event) + " is not allowed in window " + window_name(label));
+  if (target && *target != kControlWindow)
+    return fail("Events to window " + std::string(*target) + " are not allowed in window " + window_name(label));
+  return std::optional<std::string>(kControlWindow);
 }
 
 }  // namespace vl

@@ -1,7 +1,11 @@
 // What each window may do through the page bridge, decided by the native label
 // of the web view that sent the message (never by anything in the message).
 #pragma once
+#include <optional>
+#include <string>
 #include <string_view>
+
+#include "core/result.h"
 
 namespace vl {
 
@@ -13,6 +17,12 @@ bool label_matches(std::string_view pattern, std::string_view label);
 bool may_call_command(std::string_view label, std::string_view command);
 // Emit to all, emit to one label, listen and stop listening.
 bool may_use_events(std::string_view label);
+// Where an event that the window sends goes: nullopt for every window, or the
+// one label. "main" sends any event to one window or to all; "out-*" only
+// "output:ready" and "output:video-state", and only to "main" (its "to every
+// window" reaches "main" alone). Fails with the message the page gets.
+Result<std::optional<std::string>> event_target(std::string_view label, std::string_view event,
+                                                std::optional<std::string_view> target);
 // The native open-file and save-file dialogs.
 bool may_use_dialogs(std::string_view label);
 // Turning a media-folder path into a URL the page may load.

@@ -23,6 +23,38 @@ TEST(StrictJson, KeepsValuesAndRejectsBrokenText) {
   EXPECT_FALSE(parse_json_strict(""));
 }
 
+TEST(StrictJson, ANulCharacterIsNoEndOfTheText) {
+  using namespace std::string_literals;
+  for (const std::string& text : {"{\"a\":1}\0junk"s, "{\"a\":\"x\0y\"}"s, "\0"s}) {
+    auto r = parse_json_strict(text);
+    ASSERT_FALSE(r) << text;
+    EXPECT_EQ(r.error().message.rfind("invalid JSON: a NUL character at byte ", 0), 0u) << r.error();
+  }
+  // Written as an escape it is an ordinary character of a text.
+  EXPECT_EQ(parse_json_strict(R"({"a":"x\u0000y"})").value()["a"].get<std::string>(), "x\0y"s);
+}
+
+std::string nested(std::size_t depth, char open, char close) {
+  return std::string(depth, open) + std::string(depth, close);
+}
+
+TEST(StrictJson, RefusesTextNestedDeeperThanTheLimitWithoutBuildingIt) {
+  EXPECT_TRUE(parse_json_strict(nested(kMaxJsonDepth, '[', ']')));
+  std::string objects;
+  for (std::size_t i = 0; i < kMaxJsonDepth; ++i) objects += "{\"a\":";
+  objects += "1" + std::string(kMaxJsonDepth, '}');
+  EXPECT_TRUE(parse_json_strict(objects));
+
+  const std::string too_deep = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+  for (const std::string& text : {nested(kMaxJsonDepth + 1, '[', ']'), "{\"a\":" + nested(kMaxJsonDepth, '[', ']') + "}",
+                                  // Deep enough to overflow the stack of whatever walks it recursively.
+                                  nested(1000000, '[', ']'), std::string(1000000, '[')}) {
+    auto r = parse_json_strict(text);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), too_deep);
+  }
+}
+
 struct IntCase {
   const char* json;
   bool ok;

@@ -38,6 +38,29 @@ TEST(Grants, MainMayCallAnyNameSoUnknownOnesReachTheDispatcher) {
   EXPECT_FALSE(may_call_command("out-0", "close_screen"));
 }
 
+TEST(Grants, OutputWindowsSendOnlyTheirOwnEventsAndOnlyToTheControlWindow) {
+  // What each call gives: the target ("*" for every window) or the error's message.
+  struct Case {
+    const char* label;
+    const char* event;
+    std::optional<std::string_view> target;
+    const char* expected;
+  } cases[] = {
+      {"main", "output:state", "out-0", "out-0"},
+      {"main", "e2e:any", std::nullopt, "*"},
+      {"out-0", "output:ready", std::nullopt, "main"},
+      {"out-stream", "output:video-state", "main", "main"},
+      {"out-stream", "output:state", "out-0", "Event output:state is not allowed in window out-stream"},
+      {"out-0", "menu:new-song", "main", "Event menu:new-song is not allowed in window out-0"},
+      {"out-0", "output:ready", "out-1", "Events to window out-1 are not allowed in window out-0"},
+      {"id-0", "output:ready", std::nullopt, "Event output:ready is not allowed in window id-0"},
+  };
+  for (const auto& c : cases) {
+    auto r = event_target(c.label, c.event, c.target);
+    EXPECT_EQ(r ? r->value_or("*") : r.error().message, c.expected) << c.label << " " << c.event;
+  }
+}
+
 TEST(Grants, PatternMatching) {
   EXPECT_TRUE(label_matches("out-*", "out-"));
   EXPECT_TRUE(label_matches("out-*", "out-12"));
