@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@ constexpr int kPanicExit = 101;
 std::terminate_handler g_previous_terminate = nullptr;
 char g_log_path[4096];  // fixed at install time: the signal path cannot allocate
 std::once_flag g_install_once;
+std::atomic<bool> g_installed{false};
 
 std::string backtrace_text() {
   void* frames[64];
@@ -117,6 +119,15 @@ void on_fatal_signal(int sig) {
   ::raise(sig);
 }
 
+// On the alternate stack, so that a stack overflow still reaches the handler.
+void install_signal_handlers() {
+  struct sigaction sa {};
+  sa.sa_handler = on_fatal_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
+}
+
 }  // namespace
 
 void install_panic_hook() {
@@ -129,18 +140,19 @@ void install_panic_hook() {
     void* warm[2];
     (void)::backtrace(warm, 2);
     g_previous_terminate = std::set_terminate(on_terminate);
-    struct sigaction sa {};
-    sa.sa_handler = on_fatal_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &sa, nullptr);
-    // An alternate stack, so a stack overflow still reaches the handler.
+    // The alternate stack of this (the main) thread.
     static char alt_stack[64 * 1024];
     stack_t ss{};
     ss.ss_sp = alt_stack;
     ss.ss_size = sizeof alt_stack;
     ::sigaltstack(&ss, nullptr);
+    install_signal_handlers();
+    g_installed = true;
   });
+}
+
+void reinstall_fatal_signal_handlers() {
+  if (g_installed) install_signal_handlers();
 }
 
 [[noreturn]] void panic(std::string_view message) {

@@ -7,6 +7,10 @@ namespace vl {
 // Installs the terminate handler and the fatal-signal handlers (once).
 void install_panic_hook();
 
+// Installs the fatal-signal handlers again, over those that a library put in
+// their place since (once the hook is installed; nothing before).
+void reinstall_fatal_signal_handlers();
+
 // Logs "PANIC" with the message and a backtrace, writes it to stderr, ends the process.
 [[noreturn]] void panic(std::string_view message);
 

@@ -1,5 +1,6 @@
 // The program: GTK start, File menu, set-up step, commands, control window, event loop.
 #include <gtk/gtk.h>
+#include <jsc/jsc.h>
 
 #include <cstdio>
 #include <cstring>
@@ -47,6 +48,13 @@ int main(int argc, char** argv) {
   vl::WindowRegistry windows(context, automation);
   windows.set_accel_group(menu->accel_group);
   if (automation) vl::enable_automation(context, windows);
+  // The script engine replaces the crash report's fatal-signal handlers with
+  // its own (which cannot run on an overflowed stack) when it first starts:
+  // started now (after automation, whose inspector must come first), the crash
+  // report takes them back. Those handlers serve code the engine compiles,
+  // and no page runs in this process.
+  g_object_unref(jsc_context_new());
+  vl::reinstall_fatal_signal_handlers();
   vl::GtkHost host(windows);
   vl::GtkScreens screens(windows);
   vl::report_closed_output_windows(windows, host);
