@@ -3,8 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
+
+#include <fmt/format.h>
 
 #include "events/events_migration.h"
 #include "lib/durable_file.h"
@@ -22,6 +25,7 @@ constexpr const char* kAppFolder = "vesperlumen";
 constexpr const char* kLegacyFolder = "org.vesperlumen.app";
 constexpr const char* kSideFiles[] = {"-wal", "-journal"};
 constexpr const char* kLegacyMarker = "legacy-move.pending";
+constexpr std::uintmax_t kSmallestDatabase = 512;  // one page of the smallest size
 
 bool path_exists(const fs::path& p) {
   std::error_code ec;
@@ -86,12 +90,45 @@ std::string arch_name() {
 #endif
 }
 
+// SQLite takes a file shorter than one page for an empty database and
+// writes a new store over it. Unless a journal beside it says that a first
+// write was cut short (SQLite then puts it right), such a file is damaged.
+bool too_short_for_a_store(const fs::path& path) {
+  std::error_code ec;
+  auto size = fs::file_size(path, ec);
+  if (ec || size >= kSmallestDatabase) return false;
+  for (const char* side : kSideFiles) {
+    fs::path p = path;
+    p += side;
+    if (path_exists(p)) return false;
+  }
+  return true;
+}
+
 // The store is migrated before anything else can use it; this also makes the
-// media and themes tables.
+// media and themes tables. A store that this start created and could not set
+// up is removed again, so that the next start does not take it for a damaged one.
 Result<sqlite::Connection> open_events_store(const fs::path& path) {
+  const bool created = !path_exists(path);
+  if (!created && too_short_for_a_store(path)) return fail(std::string("file is not a database"));
   auto db = VL_TRY(sqlite::Connection::open(path));
-  VL_CHECK(events::migrate_events_db(db));
+  if (auto migrated = events::migrate_events_db(db); !migrated) {
+    if (created) {
+      db = sqlite::Connection();
+      std::error_code ignored;
+      fs::remove(path, ignored);
+    }
+    return fail(std::move(migrated).error());
+  }
   return db;
+}
+
+// A failure that stops the start says which file or folder it is about:
+// "The song library {path} cannot be opened: file is not a database".
+template <class T>
+Result<T> about(std::string_view what, const fs::path& path, std::string_view failed, Result<T> r) {
+  if (!r) r.error().message = fmt::format("{} {} {}: {}", what, path.string(), failed, r.error().message);
+  return r;
 }
 
 }  // namespace
@@ -129,13 +166,15 @@ Result<std::unique_ptr<Dbs>> setup(const SetupPaths& paths) {
 
   move_legacy_data(app, paths.legacy);
 
-  VL_CHECK(create_folder(app));
+  VL_CHECK(about("The application-data folder", app, "cannot be created", create_folder(app)));
 
-  auto songs = VL_TRY(lyrics::open_songs_db(app / "songs.db", paths.data / "songs.db"));
-  auto events = VL_TRY(open_events_store(app / "events.db"));
+  auto songs = VL_TRY(about("The song library", app / "songs.db", "cannot be opened",
+                            lyrics::open_songs_db(app / "songs.db", paths.data / "songs.db")));
+  auto events = VL_TRY(
+      about("The events store", app / "events.db", "cannot be opened", open_events_store(app / "events.db")));
 
   auto bibles = app / "bibles";
-  VL_CHECK(create_folder(bibles));
+  VL_CHECK(about("The Bible folder", bibles, "cannot be created", create_folder(bibles)));
   remove_old_files(bibles);
 
   auto dbs = std::make_unique<Dbs>();

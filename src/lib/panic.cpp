@@ -155,9 +155,13 @@ void reinstall_fatal_signal_handlers() {
   if (g_installed) install_signal_handlers();
 }
 
+void report_panic(std::string_view message) { report(message); }
+
+[[noreturn]] void exit_after_panic() { std::_Exit(kPanicExit); }
+
 [[noreturn]] void panic(std::string_view message) {
-  report(message);
-  std::_Exit(kPanicExit);
+  report_panic(message);
+  exit_after_panic();
 }
 
 }  // namespace vl

@@ -14,4 +14,8 @@ void reinstall_fatal_signal_handlers();
 // Logs "PANIC" with the message and a backtrace, writes it to stderr, ends the process.
 [[noreturn]] void panic(std::string_view message);
 
+// The two halves of panic, for a caller that tells the operator in between.
+void report_panic(std::string_view message);
+[[noreturn]] void exit_after_panic();
+
 }  // namespace vl

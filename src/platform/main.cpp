@@ -15,6 +15,7 @@
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
 #include "platform/screens.h"
+#include "platform/start_failure.h"
 #include "platform/web_context.h"
 #include "platform/window_registry.h"
 
@@ -40,9 +41,9 @@ int main(int argc, char** argv) {
 
   auto menu = vl::build_file_menu();
   auto paths = vl::default_setup_paths();
-  if (!paths) vl::panic("setup failed: " + paths.error().message);
+  if (!paths) vl::stop_start("setup failed: " + paths.error().message);
   auto dbs = vl::setup(*paths);
-  if (!dbs) vl::panic("setup failed: " + dbs.error().message);
+  if (!dbs) vl::stop_start("setup failed: " + dbs.error().message);
 
   WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir);
   vl::WindowRegistry windows(context, automation);
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     if (auto event = vl::menu_event_for(id)) host.emit(*event, nullptr);
   };
   auto main_window = windows.open(vl::control_window_options(*menu));
-  if (!main_window) vl::panic("cannot open the control window: " + main_window.error().message);
+  if (!main_window) vl::stop_start("cannot open the control window: " + main_window.error().message);
   (*main_window)->on_destroy([] { gtk_main_quit(); });
 
   gtk_main();

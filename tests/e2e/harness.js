@@ -25,7 +25,7 @@
 //   args, env      extra program arguments and environment
 //   keepDataHome   keep the temporary XDG_DATA_HOME after stop() (stopAll still removes it)
 // runProgram(options) starts the program alone (no WebDriver, no automation) with the same
-// options; see its comment.
+// options; see its comment. Its run has display and screenshot(name) too.
 // app.driver is the selenium WebDriver; every window ("main", "out-0", "id-0", ...) is one of
 // its window handles. app.appDir is the application-data folder; app.display the X display;
 // app.x11(tool, args) runs xprop, xwininfo or xdotool (real key presses, wheel, drags) on it;
@@ -145,6 +145,15 @@ export async function ensureDisplay({ width = 1920, height = 1080 } = {}) {
   return name;
 }
 
+// A PNG of the whole X screen; answers its path.
+function screenshotOf(displayName, name) {
+  const dir = path.join(os.tmpdir(), 'vl-e2e-shots');
+  fs.mkdirSync(dir, { recursive: true });
+  const file = path.join(dir, `${String(++shotCount).padStart(2, '0')}-${name}.png`);
+  execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: displayName }, stdio: 'ignore', timeout: 15000 });
+  return file;
+}
+
 function makeTemp(prefix) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   tempDirs.add(dir);
@@ -231,11 +240,7 @@ export async function launch(options = {}) {
       return r.ok;
     },
     async screenshot(name = 'screen') {
-      const dir = path.join(os.tmpdir(), 'vl-e2e-shots');
-      fs.mkdirSync(dir, { recursive: true });
-      const file = path.join(dir, `${String(++shotCount).padStart(2, '0')}-${name}.png`);
-      execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: env.DISPLAY }, stdio: 'ignore', timeout: 15000 });
-      return file;
+      return screenshotOf(env.DISPLAY, name);
     },
     // xprop/xwininfo against the test display.
     x11(tool, args) {
@@ -299,7 +304,8 @@ export async function runProgram(options = {}) {
   }));
   fs.closeSync(logFd);
   const run = {
-    child, dataHome, appDir,
+    child, dataHome, appDir, display: env.DISPLAY,
+    screenshot: (name = 'screen') => screenshotOf(env.DISPLAY, name),
     logText: () => { try { return fs.readFileSync(logPath, 'utf8'); } catch { return ''; } },
     programLog: () => { try { return fs.readFileSync(path.join(appDir, 'logs', 'vesperlumen.log'), 'utf8'); } catch { return ''; } },
     pids: () => pidsWithDataHome(dataHome),

@@ -81,7 +81,8 @@ TEST_F(SetupStep, NothingMovesWhenTheNewStoreExists) {
   std::ofstream(legacy / "media" / "a.jpg") << "jpg";
   IN_CHILD({
     fs::create_directories(paths().app);
-    if (!sqlite::Connection::open(paths().app / "events.db")) std::exit(3);
+    auto store = sqlite::Connection::open(paths().app / "events.db");
+    if (!store || !store->set_user_version(0)) std::exit(3);
     if (!setup(paths())) std::exit(2);
   });
   EXPECT_TRUE(fs::exists(legacy / "events.db"));
@@ -109,50 +110,48 @@ TEST_F(SetupStep, MediaThatCannotMoveIsRetriedAtTheNextStart) {
   EXPECT_FALSE(fs::exists(paths().app / "legacy-move.pending"));
 }
 
-TEST_F(SetupStep, FailuresThatStopTheStartCarryTheFacilitysText) {
+TEST_F(SetupStep, FailuresThatStopTheStartNameTheFileAndCarryTheFacilitysText) {
   struct Case {
     const char* what;
     std::function<void(const SetupPaths&)> arrange;
+    const char* named;  // under APP; "" for APP itself
     const char* error_part;
   };
+  auto write = [](const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << bytes;
+  };
   const Case cases[] = {
-      {"app folder is a file",
-       [](const SetupPaths& p) {
-         fs::create_directories(p.app.parent_path());
-         std::ofstream(p.app) << "x";
-       },
-       "(os error"},
-      {"bibles folder is a file",
-       [](const SetupPaths& p) {
-         fs::create_directories(p.app);
-         std::ofstream(p.app / "bibles") << "x";
-       },
-       "(os error"},
+      {"app folder is a file", [&](const SetupPaths& p) { write(p.app, "x"); }, "",
+       "The application-data folder "},
+      {"bibles folder is a file", [&](const SetupPaths& p) { write(p.app / "bibles", "x"); }, "bibles",
+       "The Bible folder "},
       {"events store from a newer release",
        [](const SetupPaths& p) {
          fs::create_directories(p.app);
          auto db = sqlite::Connection::open(p.app / "events.db").value();
          if (!db.set_user_version(12)) std::abort();
        },
-       "The events store comes from a newer version of VesperLumen"},
-      {"events store is not a database",
-       [](const SetupPaths& p) {
-         fs::create_directories(p.app);
-         std::ofstream(p.app / "events.db") << std::string(4096, 'g');
-       },
-       "file is not a database"},
-      {"song library is not a database",
-       [](const SetupPaths& p) {
-         fs::create_directories(p.app);
-         std::ofstream(p.app / "songs.db") << std::string(4096, 'g');
-       },
-       "file is not a database"},
+       "events.db", "The events store comes from a newer version of VesperLumen"},
+      {"events store is not a database", [&](const SetupPaths& p) { write(p.app / "events.db", std::string(4096, 'g')); },
+       "events.db", "cannot be opened: file is not a database"},
+      {"events store is empty", [&](const SetupPaths& p) { write(p.app / "events.db", ""); }, "events.db",
+       "cannot be opened: file is not a database"},
+      {"events store is one byte", [&](const SetupPaths& p) { write(p.app / "events.db", "g"); }, "events.db",
+       "cannot be opened: file is not a database"},
+      {"song library is not a database", [&](const SetupPaths& p) { write(p.app / "songs.db", std::string(4096, 'g')); },
+       "songs.db", "cannot be opened: file is not a database"},
+      {"song library is a folder", [](const SetupPaths& p) { fs::create_directories(p.app / "songs.db"); }, "songs.db",
+       "cannot be opened: unable to open database file"},
+      {"song library is empty", [&](const SetupPaths& p) { write(p.app / "songs.db", ""); }, "songs.db",
+       "cannot be opened: "},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
     SetupPaths p{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
     make_seed(p.data);
     c.arrange(p);
+    const std::string named = (*c.named ? p.app / c.named : p.app).string();
     EXPECT_EXIT(
         {
           auto r = setup(p);
@@ -160,14 +159,37 @@ TEST_F(SetupStep, FailuresThatStopTheStartCarryTheFacilitysText) {
           // As at start: the failure ends the program with a PANIC line.
           panic("set-up failed: " + r.error().message);
         },
-        ::testing::ExitedWithCode(101), "set-up failed")
+        ::testing::ExitedWithCode(101), "set-up failed: .*" + named)
         << c.what;
     if (fs::exists(p.app / "logs" / "vesperlumen.log")) {
       std::string text = testing::read_file(p.app / "logs" / "vesperlumen.log");
       EXPECT_NE(text.find(" PANIC set-up failed: "), std::string::npos) << c.what;
+      EXPECT_NE(text.find(named + " "), std::string::npos) << c.what << "\n" << text;
       EXPECT_NE(text.find(c.error_part), std::string::npos) << c.what << "\n" << text;
     }
   }
+}
+
+TEST_F(SetupStep, ANewEventsStoreIsNeverTooShortAndAShortOneIsLeftAsItIs) {
+  IN_CHILD({
+    if (!setup(paths())) std::exit(2);
+  });
+  EXPECT_GE(fs::file_size(paths().app / "events.db"), 512u);
+  IN_CHILD({
+    if (!setup(paths())) std::exit(2);
+  });
+
+  fs::remove(paths().app / "events.db");
+  std::ofstream(paths().app / "events.db") << "";
+  IN_CHILD({
+    if (setup(paths())) std::exit(3);
+  });
+  EXPECT_EQ(fs::file_size(paths().app / "events.db"), 0u);
+  // A first write that was cut short leaves its journal: SQLite sets it right.
+  std::ofstream(paths().app / "events.db-journal") << "";
+  IN_CHILD({
+    if (!setup(paths())) std::exit(2);
+  });
 }
 
 TEST_F(SetupStep, CrashesOfAnyKindLeaveAPanicLine) {
