@@ -242,6 +242,13 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
     return pending->ok(Json(*url).dump());
   }
 
+  if (op == "quit") {
+    if (!may_quit(label)) return pending->error(not_allowed("Quitting is", label));
+    pending->ok("null");
+    if (quit_) quit_();
+    return;
+  }
+
   pending->error("Unknown bridge operation: " + op);
 }
 

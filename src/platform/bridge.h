@@ -4,6 +4,8 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <functional>
+
 #include "lib/dbs.h"
 #include "lib/dispatch.h"
 
@@ -19,6 +21,9 @@ class Bridge {
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
 
+  // What the control page's quit does (it asks the operator first).
+  void on_quit(std::function<void()> fn) { quit_ = std::move(fn); }
+
  private:
   void attach(Window& w);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
@@ -28,6 +33,7 @@ class Bridge {
   WindowRegistry& windows_;
   Dispatcher& dispatcher_;
   const Dbs& dbs_;
+  std::function<void()> quit_;
 };
 
 }  // namespace vl

@@ -11,6 +11,7 @@
 #include "lib/panic.h"
 #include "app/setup.h"
 #include "platform/bridge.h"
+#include "platform/close_guard.h"
 #include "platform/control_window.h"
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
@@ -67,12 +68,15 @@ int main(int argc, char** argv) {
   vl::Dispatcher dispatcher(std::move(registry), **dbs, host, executor);
   vl::Bridge bridge(windows, dispatcher, **dbs);
 
-  menu->on_activate = [&host](std::string_view id) {
-    if (id == "quit") return gtk_main_quit();
+  vl::CloseGuard close_guard(windows);
+  bridge.on_quit(&vl::CloseGuard::quit);
+  menu->on_activate = [&host, &close_guard](std::string_view id) {
+    if (id == "quit") return close_guard.request_quit();
     if (auto event = vl::menu_event_for(id)) host.emit(*event, nullptr);
   };
   auto main_window = windows.open(vl::control_window_options(*menu));
   if (!main_window) vl::stop_start("cannot open the control window: " + main_window.error().message);
+  close_guard.guard(**main_window);
   (*main_window)->on_destroy([] { gtk_main_quit(); });
 
   gtk_main();

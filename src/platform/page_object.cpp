@@ -103,6 +103,9 @@ constexpr std::string_view kScript = R"JS(
     convertFileSrc(path) {
       return send({ op: "media-url", path: String(path) });
     },
+    quit() {
+      return send({ op: "quit" });
+    },
   });
   Object.defineProperty(window, "vesperlumen", { value: api, enumerable: false, configurable: false, writable: false });
   Object.defineProperty(window, "__vesperlumenDeliver", { value: deliver, enumerable: false, configurable: false, writable: false });

@@ -4,7 +4,8 @@
 //
 // Events the host itself sends to the control window: "menu:new-song" and
 // "menu:new-event" (payload null); for files dragged onto it "drag:enter"
-// ({paths}), "drag:leave" (null) and "drag:drop" ({paths}).
+// ({paths}), "drag:leave" (null) and "drag:drop" ({paths}); "app:close-requested"
+// (null) when the window is closed while an output window is open.
 import { getPref, removePref, setPref } from './prefs.js';
 
 const host = () => {
@@ -70,6 +71,11 @@ export function chooseFiles(options = {}) {
 // No extension is added: callers append one when it is missing.
 export function chooseSavePath(options = {}) {
   return guarded(() => host().saveDialog(options));
+}
+
+// Ends the program (the control window only; it asks the operator first).
+export function quit() {
+  return guarded(() => host().quit());
 }
 
 // Resolves to the file:// address of a file inside the media folder; rejects

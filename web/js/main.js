@@ -14,6 +14,7 @@ import { createStore } from './store.js';
 import { getFlag, setFlag, getJson } from './prefs.js';
 import { initShortcuts, on, isTextTarget } from './shortcuts.js';
 import { initErrorLog, reportError } from './error-log.js';
+import { initCloseGuard } from './shell/close-guard.js';
 import { DEFAULT_DISPLAY } from './output-state.js';
 import { createBibleShell, pickVersion } from './bible-shell.js';
 import { exportLookup, importOptional, loadModules } from './shell/modules.js';
@@ -61,6 +62,7 @@ async function start() {
   initTheme();
   initDesktopFeel();
   initErrorLog();
+  quietly(initCloseGuard(), 'close guard');
   initShortcuts();
   fillLivePanes();
 

@@ -16,6 +16,7 @@ struct Grant {
   // only to the control window.
   bool any_event;
   std::span<const std::string_view> own_events;
+  bool quit;
 };
 
 constexpr std::string_view kOutputCommands[] = {"close_all_screens"};
@@ -24,8 +25,8 @@ constexpr std::string_view kControlWindow = "main";
 
 // Any label that no pattern matches (the identification overlays "id-N") gets nothing.
 constexpr Grant kGrants[] = {
-    {"main", true, {}, true, true, true, true, {}},
-    {"out-*", false, kOutputCommands, true, false, true, false, kOutputEvents},
+    {"main", true, {}, true, true, true, true, {}, true},
+    {"out-*", false, kOutputCommands, true, false, true, false, kOutputEvents, false},
 };
 
 template <class Pred>
@@ -79,6 +80,10 @@ bool may_use_dialogs(std::string_view label) {
 
 bool may_use_media_urls(std::string_view label) {
   return any_grant(label, [](const Grant& g) { return g.media_urls; });
+}
+
+bool may_quit(std::string_view label) {
+  return any_grant(label, [](const Grant& g) { return g.quit; });
 }
 
 Result<std::optional<std::string>> event_target(std::string_view label, std::string_view event,

@@ -27,5 +27,7 @@ Result<std::optional<std::string>> event_target(std::string_view label, std::str
 bool may_use_dialogs(std::string_view label);
 // Turning a media-folder path into a URL the page may load.
 bool may_use_media_urls(std::string_view label);
+// Ending the program (the control page, once the operator confirmed).
+bool may_quit(std::string_view label);
 
 }  // namespace vl

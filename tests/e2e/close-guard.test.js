@@ -1,0 +1,62 @@
+// Closing the control window as an operator does (Alt+F4, File ▸ Quit) while
+// an output window is open asks first; with nothing presenting it just closes.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import { launch, pidsWithDataHome, stopAll } from './harness.js';
+import { labelsOpen, sleep, waitFor } from './output-support.js';
+
+after(stopAll);
+
+const modalTitle = (app) => app.script("return document.querySelector('.modal-backdrop .modal-title')?.textContent ?? null");
+
+// Real key presses into the control window, which the operator clicked first.
+function pressInControlWindow(app, ...keys) {
+  const id = app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n')[0];
+  app.x11('xdotool', ['windowactivate', '--sync', id]);
+  for (const key of keys) app.x11('xdotool', ['key', key]);
+}
+
+const programRunning = (app) => pidsWithDataHome(app.dataHome).some((pid) => {
+  try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'vesperlumen'; } catch { return false; }
+});
+const programEnded = (app) => waitFor('the program to end', () => !programRunning(app), 15000);
+
+test('while presenting, Alt+F4 and File ▸ Quit ask first; Cancel keeps everything, Quit ends it', async () => {
+  const app = await launch();
+  try {
+    await app.api('openStreamWindow');
+    await waitFor('the stream window', async () => (await labelsOpen(app)).includes('out-stream'));
+
+    pressInControlWindow(app, 'alt+F4');
+    await waitFor('the question', async () => (await modalTitle(app)) === 'Quit while presenting?');
+    await sleep(1500); // the X screen shows the page a moment after it changed
+    console.log('# screenshot of the question:', await app.screenshot('close-guard'));
+    assert.deepEqual(await labelsOpen(app), ['main', 'out-stream']);
+    // Cancel has the focus: Enter keeps presenting.
+    pressInControlWindow(app, 'Return');
+    await waitFor('the question to go', async () => (await modalTitle(app)) === null);
+    await sleep(300);
+    assert.deepEqual(await labelsOpen(app), ['main', 'out-stream']);
+
+    // File ▸ Quit from the keyboard: F10 opens the File menu, Up wraps to its last item.
+    pressInControlWindow(app, 'F10', 'Up', 'Return');
+    await waitFor('the question again', async () => (await modalTitle(app)) === 'Quit while presenting?');
+    assert.deepEqual(await labelsOpen(app), ['main', 'out-stream']);
+    pressInControlWindow(app, 'Tab', 'Return'); // to "Quit"
+    await programEnded(app);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('with nothing presenting, Alt+F4 closes the program at once', async () => {
+  const app = await launch();
+  try {
+    assert.equal(await app.call('get_app_version'), '0.1.0');
+    pressInControlWindow(app, 'alt+F4');
+    await programEnded(app);
+  } finally {
+    await app.stop();
+  }
+});
