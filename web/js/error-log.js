@@ -68,10 +68,11 @@ export function createDiagnosticsSection() {
 
   const row = el('div', 'button-row');
   row.append(
-    button('Copy log', 'btn', () => run(async () => {
-      const text = await readLog();
-      await navigator.clipboard.writeText(String(text ?? ''));
-    }, 'The log is copied. Paste it into your message.')),
+    // The clipboard is written within the click, while it may be; the text
+    // follows when the log has been read.
+    button('Copy log', 'btn', () => run(() => navigator.clipboard.write([new ClipboardItem({
+      'text/plain': readLog().then((text) => new Blob([String(text ?? '')], { type: 'text/plain' })),
+    })]), 'The log is copied. Paste it into your message.')),
     button('Open log folder', 'btn', () => run(() => openLogFolder(), '')),
   );
   section.append(row, status);
