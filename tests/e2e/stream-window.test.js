@@ -6,12 +6,10 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { sleep, switchToLabel, waitFor } from './output-support.js';
 import { choose, openScreensTab } from './screens-support.js';
+import { keys, openTab, sleep, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
-
-const keys = (app, ...k) => app.driver.actions().sendKeys(...k).perform();
 
 const activeWindowName = (app) => app.x11('xdotool', ['getactivewindow', 'getwindowname']).trim();
 
@@ -30,7 +28,7 @@ test('the stream window opens without the keyboard, 1920×1080, and real arrow k
     await choose(app, 1, 'Use this window', 'Yes');
 
     // "Morning Light" live from the Songs tab; the focus stays in its slide list.
-    await app.script("document.getElementById('tab-songs').click()");
+    await openTab(app, 'songs');
     await app.script(`const box = document.getElementById('search');
       box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
     await keys(app, 'morn');
