@@ -18,10 +18,12 @@
 #include "lyrics/lyric_parser.h"
 #include "lyrics/song_commands.h"
 #include "lyrics/song_db.h"
+#include "lyrics/song_search.h"
 
 namespace fs = std::filesystem;
 using namespace vl;
 
+void search_args(benchmark::internal::Benchmark* b);
 namespace {
 
 constexpr int kSongs = 50000;
@@ -86,9 +88,22 @@ struct Library {
     fs::remove_all(dir);
     fs::create_directories(dir);
     words = make_vocabulary();
-    build(dir / "seed.db");
+    // Building and migrating 50,000 songs takes minutes: the migrated library is
+    // kept in the temporary folder for later runs, and each run works on a copy.
+    fs::path cached = fs::temp_directory_path() / ("vl-songs-bench-" + std::to_string(kSongs) + "-v1.db");
+    if (!fs::exists(cached)) {
+      build(dir / "seed.db");
+      fs::path part = cached.string() + ".part";
+      fs::remove(part);
+      auto made = lyrics::open_songs_db(part, dir / "seed.db");
+      if (!made) throw std::runtime_error(made.error().message);
+      *made = sqlite::Connection();
+      fs::rename(part, cached);
+    }
+    fs::copy_file(cached, dir / "songs.db");
     auto conn = lyrics::open_songs_db(dir / "songs.db", dir / "seed.db");
     if (!conn) throw std::runtime_error(conn.error().message);
+    long_song = conn->query_int("SELECT id FROM songs WHERE title='Forty stanzas'").value();
     *dbs.songs_db.lock().value() = std::move(*conn);
     lyrics::register_song_commands(registry);
   }
@@ -115,7 +130,6 @@ struct Library {
     ins.reset();
     ins.bind_all("Forty stanzas", "en", make_body(rng, words, 40, 4));
     (void)ins.run();
-    long_song = db.last_insert_rowid();
     (void)db.exec("COMMIT");
   }
 
@@ -130,12 +144,13 @@ Library& library() {
   return lib;
 }
 
-enum QueryKind { kFromSong = 0, kDistinctive = 1, kCommon = 2 };
+enum QueryKind { kFromSong = 0, kDistinctive = 1, kCommon = 2, kLetter = 3 };
 
 // Queries as typed, the last word partly typed:
 // - kFromSong: consecutive words of a random song's lyrics (what people remember);
 // - kDistinctive: words outside the 500 most frequent;
-// - kCommon: the 20 most frequent words, the worst case where most songs match.
+// - kCommon: the 20 most frequent words, the worst case where most songs match;
+// - kLetter: the first key press, one letter that begins words of every song.
 std::vector<std::string> queries(int words_per_query, QueryKind kind) {
   const auto& words = library().words;
   std::mt19937 rng(3);
@@ -159,6 +174,8 @@ std::vector<std::string> queries(int words_per_query, QueryKind kind) {
       std::size_t from = rng() % (song_words.size() - static_cast<std::size_t>(words_per_query) + 1);
       picked.assign(song_words.begin() + static_cast<std::ptrdiff_t>(from),
                     song_words.begin() + static_cast<std::ptrdiff_t>(from) + words_per_query);
+    } else if (kind == kLetter) {
+      picked.push_back(std::string(1, "klmrtsnvdpaeou"[rng() % 14]));
     } else {
       for (int w = 0; w < words_per_query; ++w)
         picked.push_back(kind == kCommon ? words[rng() % 20] : words[500 + rng() % (kVocabulary - 500)]);
@@ -171,7 +188,7 @@ std::vector<std::string> queries(int words_per_query, QueryKind kind) {
   return out;
 }
 
-// Runs body once per iteration and reports p50 and p99 in microseconds.
+// Runs body once per iteration and reports p50, p95 and p99 in microseconds.
 template <class Fn>
 void timed(benchmark::State& state, Fn&& body) {
   std::vector<double> us;
@@ -185,6 +202,7 @@ void timed(benchmark::State& state, Fn&& body) {
   std::sort(us.begin(), us.end());
   auto at = [&](double q) { return us[std::min(us.size() - 1, static_cast<std::size_t>(q * us.size()))]; };
   state.counters["p50_us"] = at(0.50);
+  state.counters["p95_us"] = at(0.95);
   state.counters["p99_us"] = at(0.99);
 }
 
@@ -200,19 +218,52 @@ void search_command(benchmark::State& state) {
   state.counters["hits_per_query"] = benchmark::Counter(static_cast<double>(hits), benchmark::Counter::kAvgIterations);
 }
 
-void search_sqlite(benchmark::State& state) {
+void search_fn(benchmark::State& state) {
+  auto qs = queries(static_cast<int>(state.range(0)), static_cast<QueryKind>(state.range(1)));
+  auto guard = library().dbs.songs_db.lock().value();
+  timed(state, [&](std::size_t i) {
+    auto r = lyrics::search_songs(*guard, qs[i % qs.size()], "");
+    benchmark::DoNotOptimize(r);
+  });
+}
+BENCHMARK(search_fn)->Name("fn")->Apply(search_args);
+
+// The statement the search answers like, run as it is; every answer is also
+// compared with search_songs' ("differs" counts the queries whose lists differ).
+void search_statement(benchmark::State& state) {
   auto qs = queries(static_cast<int>(state.range(0)), static_cast<QueryKind>(state.range(1)));
   auto guard = library().dbs.songs_db.lock().value();
   auto& db = *guard;
+  std::vector<std::vector<lyrics::SongHit>> answers;
   timed(state, [&](std::size_t i) {
     auto st = db.prepare(
                     "SELECT s.id, s.title, s.lang FROM songs_fts f JOIN songs s ON s.id=f.rowid "
                     "WHERE songs_fts MATCH ?1 AND (?2='' OR s.lang=?2) ORDER BY bm25(songs_fts, 5.0, 1.0) LIMIT ?3")
                   .value();
     st.bind(1, *lyrics::fts_query(qs[i % qs.size()])).bind(2, "").bind(3, std::int64_t{10000});
-    std::int64_t sum = 0;
-    while (st.step().value_or(false)) sum += st.get_int(0) + static_cast<std::int64_t>(st.get_text(1).size());
-    benchmark::DoNotOptimize(sum);
+    std::vector<lyrics::SongHit> hits;
+    while (st.step().value_or(false)) hits.push_back({st.get_int(0), st.get_text(1), st.get_text(2)});
+    if (i < qs.size()) answers.push_back(std::move(hits));
+  });
+  std::size_t differs = 0;
+  for (std::size_t i = 0; i < answers.size(); ++i)
+    if (lyrics::search_songs(db, qs[i], "").value_or(std::vector<lyrics::SongHit>{}) != answers[i]) ++differs;
+  state.counters["differs"] = static_cast<double>(differs);
+}
+
+// The first search after the start builds the index: a fresh connection each time.
+void first_search(benchmark::State& state) {
+  fs::path copy = library().dir / "first.db";
+  {
+    auto guard = library().dbs.songs_db.lock().value();
+    (void)guard->exec("VACUUM INTO '" + copy.string() + "'");
+  }
+  timed(state, [&](std::size_t) {
+    state.PauseTiming();
+    auto db = sqlite::Connection::open(copy).value();
+    state.ResumeTiming();
+    auto hits = lyrics::search_songs(db, "ka", "");
+    if (!hits) state.SkipWithError(hits.error().message.c_str());
   });
 }
 
@@ -242,14 +293,16 @@ void parse_200_lines(benchmark::State& state) {
 
 }  // namespace
 
-// Args: words per query, query kind (0 from a song, 1 distinctive words, 2 common words).
+// Args: words per query, query kind (0 from a song, 1 distinctive words, 2 common words, 3 one letter).
 void search_args(benchmark::internal::Benchmark* b) {
   b->ArgNames({"words", "kind"})->Unit(benchmark::kMicrosecond);
-  b->Args({1, kFromSong})->Args({3, kFromSong})->Args({1, kDistinctive})->Args({1, kCommon})->Args({3, kCommon});
+  b->Args({1, kDistinctive})->Args({3, kFromSong})->Args({1, kFromSong})->Args({1, kCommon})->Args({3, kCommon});
+  b->Args({1, kLetter});
   b->Iterations(300);
 }
 BENCHMARK(search_command)->Name("search_songs")->Apply(search_args);
-BENCHMARK(search_sqlite)->Name("sqlite_fts_only")->Apply(search_args);
+BENCHMARK(search_statement)->Name("statement")->Apply(search_args);
+BENCHMARK(first_search)->Name("first_search/builds_the_index")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(get_song_transposed)->Name("get_song/40_stanzas/transpose_2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(get_song_transposed_split)->Name("get_song/40_stanzas/transpose_2/max_lines_2")->Unit(benchmark::kMicrosecond);
 BENCHMARK(parse_200_lines)->Name("parse_lyrics/200_lines")->Unit(benchmark::kMicrosecond);

@@ -53,9 +53,7 @@ std::string quote_phrase(std::string_view word) {
   return out;
 }
 
-std::optional<std::string> fts_query(std::string_view typed) {
-  std::vector<std::string> words = query_words(typed);
-  if (words.empty()) return std::nullopt;
+std::string match_expression(const std::vector<std::string>& words) {
   std::string out;
   for (const auto& w : words) {
     if (!out.empty()) out.push_back(' ');
@@ -63,6 +61,12 @@ std::optional<std::string> fts_query(std::string_view typed) {
   }
   out.push_back('*');
   return out;
+}
+
+std::optional<std::string> fts_query(std::string_view typed) {
+  std::vector<std::string> words = query_words(typed);
+  if (words.empty()) return std::nullopt;
+  return match_expression(words);
 }
 
 }  // namespace vl::lyrics

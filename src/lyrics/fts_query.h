@@ -89,6 +89,9 @@ std::vector<std::string> query_words(std::string_view typed);
 // One word as an FTS5 phrase: in double quotes, with quotes inside doubled.
 std::string quote_phrase(std::string_view word);
 
+// The words joined as phrases, the last a prefix: what fts_query gives.
+std::string match_expression(const std::vector<std::string>& words);
+
 // Every word becomes a quoted phrase (quotes inside doubled), all must match, the
 // last is a prefix. None when the text holds no word. Typed operators, quotes and
 // parentheses are therefore searched as words, never read as query syntax.

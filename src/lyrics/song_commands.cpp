@@ -4,11 +4,18 @@
 #include "lyrics/lyric_parser.h"
 #include "lyrics/slide_json.h"
 #include "lyrics/song_input.h"
+#include "lyrics/search_turns.h"
 #include "lyrics/song_load.h"
 #include "lyrics/song_search.h"
 #include "lyrics/song_write.h"
 
 namespace vl::lyrics {
+
+SearchTurns& song_search_turns() {
+  static SearchTurns turns;
+  return turns;
+}
+
 namespace {
 
 // Every song command holds the library lock for its whole body.
@@ -22,8 +29,12 @@ Result<OJson> compose_body(CommandCall& call) {
 Result<OJson> search(CommandCall& call) {
   auto query = VL_TRY(call.arg<std::string>("query"));
   auto lang = VL_TRY(call.arg<std::optional<std::string>>("lang"));
+  std::stop_token turn = song_search_turns().take();
   auto db = VL_TRY(lock_songs(call));
-  auto hits = VL_TRY(logged(search_songs(*db, query, lang.value_or(""))));
+  auto found = search_songs(*db, query, lang.value_or(""), turn);
+  // A search typed over is no failure: its answer is dropped anyway.
+  if (!found && found.error() == kSearchCancelled) return fail(std::move(found).error());
+  auto hits = VL_TRY(logged(std::move(found)));
   OJson out = OJson::array();
   for (auto& h : hits) {
     OJson o = OJson::object();

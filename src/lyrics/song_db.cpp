@@ -115,22 +115,13 @@ Status fill_search_text(sqlite::Connection& db) {
 }
 
 std::string index_and_triggers_sql() {
+  auto schema = songs_fts_schema();
   std::string sql = "DROP TABLE IF EXISTS songs_fts;";
-  sql += "CREATE VIRTUAL TABLE songs_fts USING fts5(title, search_text, content='songs', content_rowid='id', "
-         "tokenize=\"unicode61 tokenchars '";
-  sql += INDIC_TOKEN_CHARS;
-  sql += "'\");";
+  sql += schema[0].sql + ";";
   sql +=
       "INSERT INTO songs_fts(songs_fts) VALUES('rebuild');"
-      "DROP TRIGGER IF EXISTS songs_ai; DROP TRIGGER IF EXISTS songs_ad; DROP TRIGGER IF EXISTS songs_au;"
-      "CREATE TRIGGER songs_ai AFTER INSERT ON songs BEGIN INSERT INTO songs_fts(rowid, title, search_text) "
-      "VALUES (new.id, new.title, COALESCE(new.search_text, new.body)); END;"
-      "CREATE TRIGGER songs_ad AFTER DELETE ON songs BEGIN INSERT INTO songs_fts(songs_fts, rowid, title, "
-      "search_text) VALUES ('delete', old.id, old.title, COALESCE(old.search_text, old.body)); END;"
-      "CREATE TRIGGER songs_au AFTER UPDATE ON songs BEGIN INSERT INTO songs_fts(songs_fts, rowid, title, "
-      "search_text) VALUES ('delete', old.id, old.title, COALESCE(old.search_text, old.body)); "
-      "INSERT INTO songs_fts(rowid, title, search_text) VALUES (new.id, new.title, "
-      "COALESCE(new.search_text, new.body)); END;";
+      "DROP TRIGGER IF EXISTS songs_ai; DROP TRIGGER IF EXISTS songs_ad; DROP TRIGGER IF EXISTS songs_au;";
+  for (std::size_t i = 1; i < schema.size(); ++i) sql += schema[i].sql + ";";
   sql += "PRAGMA user_version = " + std::to_string(kSongsSchemaVersion) + ";";
   return sql;
 }
@@ -160,6 +151,28 @@ Status migrate(sqlite::Connection& db, int version) {
 }
 
 }  // namespace
+
+std::vector<SchemaObject> songs_fts_schema() {
+  std::string table =
+      "CREATE VIRTUAL TABLE songs_fts USING fts5(title, search_text, content='songs', content_rowid='id', "
+      "tokenize=\"unicode61 tokenchars '";
+  table += INDIC_TOKEN_CHARS;
+  table += "'\")";
+  return {
+      {"songs_fts", std::move(table)},
+      {"songs_ai",
+       "CREATE TRIGGER songs_ai AFTER INSERT ON songs BEGIN INSERT INTO songs_fts(rowid, title, search_text) "
+       "VALUES (new.id, new.title, COALESCE(new.search_text, new.body)); END"},
+      {"songs_ad",
+       "CREATE TRIGGER songs_ad AFTER DELETE ON songs BEGIN INSERT INTO songs_fts(songs_fts, rowid, title, "
+       "search_text) VALUES ('delete', old.id, old.title, COALESCE(old.search_text, old.body)); END"},
+      {"songs_au",
+       "CREATE TRIGGER songs_au AFTER UPDATE ON songs BEGIN INSERT INTO songs_fts(songs_fts, rowid, title, "
+       "search_text) VALUES ('delete', old.id, old.title, COALESCE(old.search_text, old.body)); "
+       "INSERT INTO songs_fts(rowid, title, search_text) VALUES (new.id, new.title, "
+       "COALESCE(new.search_text, new.body)); END"},
+  };
+}
 
 Status prepare_songs_db(sqlite::Connection& db) {
   VL_CHECK(db.exec("CREATE INDEX IF NOT EXISTS book_numbers_song ON book_numbers(song_id)"));

@@ -1,7 +1,9 @@
 // The song library database: seeding, opening and migration to the current schema.
 #pragma once
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 #include "core/sqlite.h"
@@ -16,6 +18,14 @@ inline constexpr std::string_view kFallbackLang = "ml";
 // path, and migrates it. An existing file is never replaced. The error text stops
 // the start; nothing is logged here.
 Result<sqlite::Connection> open_songs_db(const std::filesystem::path& db, const std::filesystem::path& seed);
+
+// The full-text table and the triggers that keep it in step with every write,
+// as the schema table keeps them: songs_fts first, then songs_ai, songs_ad, songs_au.
+struct SchemaObject {
+  std::string name;
+  std::string sql;
+};
+std::vector<SchemaObject> songs_fts_schema();
 
 // The steps after opening: the book_numbers index, then the migration when the
 // stored version is older than the current one. Used by open_songs_db and by the

@@ -3,25 +3,54 @@
 #include "core/text.h"
 #include "lyrics/db_read.h"
 #include "lyrics/fts_query.h"
+#include "lyrics/song_index.h"
+#include "lyrics/stops_on_request.h"
 
 namespace vl::lyrics {
+namespace {
 
-Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_view query, std::string_view lang) {
-  std::optional<std::string> match = fts_query(text::trim_view(query));
+// The statements the index answers like; they run themselves when the index
+// cannot stand in for songs_fts.
+Result<std::vector<SongHit>> by_statement(sqlite::Connection& db, const std::vector<std::string>& words,
+                                          std::string_view lang, const std::stop_token& stop) {
+  if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
   sqlite::Statement st;
-  if (!match) {
+  if (words.empty()) {
     st = VL_TRY(db.prepare("SELECT id, title, lang FROM songs WHERE (?1='' OR lang=?1) ORDER BY title LIMIT ?2"));
     st.bind(1, lang).bind(2, kMaxSongHits);
   } else {
     st = VL_TRY(db.prepare(
         "SELECT s.id, s.title, s.lang FROM songs_fts f JOIN songs s ON s.id=f.rowid "
         "WHERE songs_fts MATCH ?1 AND (?2='' OR s.lang=?2) ORDER BY bm25(songs_fts, 5.0, 1.0) LIMIT ?3"));
-    st.bind(1, *match).bind(2, lang).bind(3, kMaxSongHits);
+    st.bind(1, match_expression(words)).bind(2, lang).bind(3, kMaxSongHits);
   }
+  StopsOnRequest stops(db, stop);
   std::vector<SongHit> hits;
-  while (VL_TRY(st.step()))
+  while (true) {
+    auto row = st.step();
+    if (!row && stop.stop_requested()) return fail(std::string(kSearchCancelled));
+    if (!VL_TRY(std::move(row))) break;
     hits.push_back(SongHit{st.get_int(0), VL_TRY(text_column(st, 1)), VL_TRY(text_column(st, 2))});
+  }
   return hits;
+}
+
+}  // namespace
+
+Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_view query, std::string_view lang,
+                                          const std::stop_token& stop) {
+  std::vector<std::string> words = query_words(text::trim_view(query));
+  SongIndex* index = song_index(db);
+  if (index && VL_TRY(index->sync(db))) {
+    if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
+    if (words.empty()) return index->list(lang, kMaxSongHits);
+    StopsOnRequest stops(db, stop);
+    auto answer = index->search(db, words, lang, kMaxSongHits, stop);
+    if (answer && *answer) return std::move(**answer);
+    if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
+    // A failure inside the index: the statement answers, or says what failed.
+  }
+  return by_statement(db, words, lang, stop);
 }
 
 Result<std::vector<std::string>> song_languages(sqlite::Connection& db) {

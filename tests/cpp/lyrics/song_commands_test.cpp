@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "lyrics/fts_query.h"
+#include "lyrics/search_turns.h"
 #include "song_fixtures.h"
 
 namespace vl::lyrics {
@@ -181,6 +184,31 @@ TEST_F(SongCommandsTest, HugeQueriesAreSearchedByTheirFirstWords) {
   for (std::size_t i = 1; i < kMaxQueryWords; ++i) beyond += "amazing ";
   beyond += "gr nowhere nowhere";
   EXPECT_EQ(search_ids(beyond), Ids{id});  // the words past the bound are not read
+}
+
+// A search typed over stops: one still waiting for the library when a newer one
+// is asked for answers "Search cancelled", without a log line; the newer answers.
+TEST_F(SongCommandsTest, ASearchTypedOverIsCancelled) {
+  auto id = create("Grace", "x");
+  int errors = error_lines();
+  SearchTurns& turns = song_search_turns();
+  const auto before = turns.taken();
+  Result<OJson> older = fail(""), newer = fail("");
+  std::thread first, second;
+  {
+    auto held = dbs_.songs_db.lock().value();
+    first = std::thread([&] { older = call("search_songs", {{"query", "gr"}}); });
+    while (turns.taken() < before + 1) std::this_thread::yield();
+    second = std::thread([&] { newer = call("search_songs", {{"query", "grace"}}); });
+    while (turns.taken() < before + 2) std::this_thread::yield();
+  }
+  first.join();
+  second.join();
+  ASSERT_FALSE(older);
+  EXPECT_EQ(older.error(), "Search cancelled");
+  ASSERT_TRUE(newer) << newer.error();
+  EXPECT_EQ((*newer)[0]["id"], id);
+  EXPECT_EQ(error_lines(), errors);
 }
 
 TEST_F(SongCommandsTest, SongLanguagesOfAnEmptyLibrary) { EXPECT_EQ(ok("song_languages"), OJson::array()); }

@@ -41,13 +41,14 @@ inline void write_old_library(const std::filesystem::path& path, int version, co
   if (with_search_text) {
     ASSERT_TRUE(db.exec("ALTER TABLE songs ADD COLUMN search_text TEXT"));
   }
-  ASSERT_TRUE(db.exec("CREATE TABLE book_numbers (song_id INTEGER, book TEXT, number INTEGER);"));
+  ASSERT_TRUE(db.exec("CREATE TABLE book_numbers (song_id INTEGER, book TEXT, number INTEGER); BEGIN;"));
   for (const auto& s : songs) {
     auto st = db.prepare("INSERT INTO songs (id, title, lang, body, key, video_url, updated_at) "
                          "VALUES (?, ?, ?, ?, ?, 'v', '2020-01-01 00:00:00')").value();
     st.bind_all(s.id, s.title, s.lang, s.body, s.key);
     ASSERT_TRUE(st.run());
   }
+  ASSERT_TRUE(db.exec("COMMIT"));
   if (!extra_sql.empty()) {
     ASSERT_TRUE(db.exec(extra_sql)) << extra_sql;
   }

@@ -1,0 +1,419 @@
+#include "lyrics/song_index.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+#include "lyrics/bm25.h"
+#include "lyrics/fts_query.h"
+#include "lyrics/song_db.h"
+
+namespace vl::lyrics {
+namespace {
+
+constexpr auto kTitleCount = static_cast<std::uint32_t>(kTitleWeight);
+constexpr auto kLyricsCount = static_cast<std::uint32_t>(kLyricsWeight);
+
+// One matching song as the ranking orders them: bm25 ascending, then id, which
+// is the order SQLite gives songs of equal score (it reads matches by id).
+struct Ranked {
+  double score;
+  std::int64_t id;
+  std::uint32_t slot;
+};
+bool ranks_before(const Ranked& a, const Ranked& b) { return a.score < b.score || (a.score == b.score && a.id < b.id); }
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+// Connection state -----------------------------------------------------------
+
+Result<std::pair<std::int64_t, std::int64_t>> SongIndex::versions(sqlite::Connection& db) {
+  // data_version moves when another connection commits; schema_version with
+  // any change of the schema.
+  auto data = VL_TRY(db.query_int("PRAGMA data_version"));
+  auto schema = VL_TRY(db.query_int("PRAGMA schema_version"));
+  return std::pair{data, schema};
+}
+
+void SongIndex::on_update(void* self, int, const char* database, const char* table, sqlite3_int64 rowid) {
+  auto* index = static_cast<SongIndex*>(self);
+  if (std::strcmp(database, "main") != 0) return;
+  if (std::strcmp(table, "songs") == 0) index->dirty_.push_back(rowid);
+  else if (std::strncmp(table, "songs_fts", 9) == 0) index->fts_touched_ = true;
+}
+
+Result<bool> SongIndex::sync(sqlite::Connection& db) {
+  // Inside a transaction the statement sees writes that may still be undone.
+  if (!sqlite3_get_autocommit(db.handle())) return false;
+  auto [data, schema] = VL_TRY(versions(db));
+  if (state_ == State::Empty || data != data_version_ || schema != schema_version_) return build(db);
+  if (dirty_.empty() && !fts_touched_) return state_ == State::Ready;
+  // Many songs written at once are read faster all over again.
+  if (state_ == State::Unusable || dirty_.size() > songs_.size() / 4 + 64) return build(db);
+  return refresh(db);
+}
+
+void SongIndex::clear() {
+  songs_.clear();
+  slot_of_.clear();
+  dead_ = 0;
+  langs_.clear();
+  totals_ = {};
+  by_title_.clear();
+  term_ids_.clear();
+  term_text_.clear();
+  terms_in_order_.clear();
+  postings_.clear();
+  scratch_.clear();
+}
+
+Result<bool> SongIndex::build(sqlite::Connection& db) {
+  clear();
+  if (hooked_ != db.handle()) {
+    sqlite3_update_hook(db.handle(), on_update, this);
+    hooked_ = db.handle();
+  }
+  dirty_.clear();
+  fts_touched_ = false;
+  state_ = State::Unusable;
+  std::tie(data_version_, schema_version_) = VL_TRY(versions(db));
+
+  // Only the full-text table the migration makes, kept in step by its
+  // triggers, is cut, counted and followed like this.
+  for (const SchemaObject& object : songs_fts_schema()) {
+    auto st = VL_TRY(db.prepare("SELECT sql FROM sqlite_master WHERE name=?"));
+    st.bind(1, object.name);
+    if (!VL_TRY(st.step()) || st.get_text(0) != object.sql) return false;
+  }
+  if (!tokenizer_) {
+    tokenizer_ = VL_TRY(SongTokenizer::for_songs(db));
+    VL_CHECK(register_phrase_freq(db));
+  }
+  auto sizes = VL_TRY(read_all_fts_sizes(db));
+  auto expected = VL_TRY(read_fts_totals(db));
+  auto st = VL_TRY(db.prepare(
+      "SELECT id, title, lang, COALESCE(search_text, body), typeof(title)='text' AND typeof(lang)='text' FROM songs"));
+  bool agrees = true;
+  while (agrees && VL_TRY(st.step())) {
+    auto found = sizes.find(st.get_int(0));
+    agrees = st.get_int(4) == 1 && found != sizes.end() &&
+             add(st.get_int(0), st.get_text(1), st.get_text(2), st.get_text(3), found->second);
+  }
+  if (!agrees || totals_ != expected) {
+    clear();
+    return false;
+  }
+  std::sort(terms_in_order_.begin(), terms_in_order_.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return term_text_[a] < term_text_[b]; });
+  std::sort(by_title_.begin(), by_title_.end(), [this](std::uint32_t a, std::uint32_t b) { return title_before(a, b); });
+  state_ = State::Ready;
+  return true;
+}
+
+Result<bool> SongIndex::refresh(sqlite::Connection& db) {
+  std::sort(dirty_.begin(), dirty_.end());
+  dirty_.erase(std::unique(dirty_.begin(), dirty_.end()), dirty_.end());
+  for (auto id : dirty_) remove(id);
+  std::size_t sorted_terms = terms_in_order_.size();
+  std::size_t sorted_titles = by_title_.size();
+  auto st = VL_TRY(db.prepare(
+      "SELECT title, lang, COALESCE(search_text, body), typeof(title)='text' AND typeof(lang)='text' "
+      "FROM songs WHERE id=?"));
+  for (auto id : dirty_) {
+    st.reset();
+    st.bind(1, id);
+    if (!VL_TRY(st.step())) continue;  // deleted
+    auto sizes = VL_TRY(read_fts_sizes(db, id));
+    if (st.get_int(3) != 1 || !sizes || !add(id, st.get_text(0), st.get_text(1), st.get_text(2), *sizes))
+      return build(db);
+  }
+  if (totals_ != VL_TRY(read_fts_totals(db))) return build(db);
+  dirty_.clear();
+  fts_touched_ = false;
+
+  auto term_order = [this](std::uint32_t a, std::uint32_t b) { return term_text_[a] < term_text_[b]; };
+  auto mid = terms_in_order_.begin() + static_cast<std::ptrdiff_t>(sorted_terms);
+  std::sort(mid, terms_in_order_.end(), term_order);
+  std::inplace_merge(terms_in_order_.begin(), mid, terms_in_order_.end(), term_order);
+  auto title_order = [this](std::uint32_t a, std::uint32_t b) { return title_before(a, b); };
+  auto titles_mid = by_title_.begin() + static_cast<std::ptrdiff_t>(sorted_titles);
+  std::sort(titles_mid, by_title_.end(), title_order);
+  std::inplace_merge(by_title_.begin(), titles_mid, by_title_.end(), title_order);
+  purge_dead();
+  return true;
+}
+
+// Contents ------------------------------------------------------------------
+
+std::uint32_t SongIndex::term_id(std::string_view term) {
+  if (auto it = term_ids_.find(term); it != term_ids_.end()) return it->second;
+  auto id = static_cast<std::uint32_t>(term_text_.size());
+  term_text_.emplace_back(term);
+  term_ids_.emplace(term_text_.back(), id);
+  terms_in_order_.push_back(id);
+  postings_.emplace_back();
+  scratch_.push_back(0);
+  return id;
+}
+
+std::uint32_t SongIndex::lang_id(std::string_view lang) {
+  for (std::size_t i = 0; i < langs_.size(); ++i)
+    if (langs_[i] == lang) return static_cast<std::uint32_t>(i);
+  langs_.emplace_back(lang);
+  return static_cast<std::uint32_t>(langs_.size() - 1);
+}
+
+bool SongIndex::title_before(std::uint32_t a, std::uint32_t b) const {
+  int c = songs_[a].title.compare(songs_[b].title);
+  return c < 0 || (c == 0 && songs_[a].id < songs_[b].id);
+}
+
+bool SongIndex::add(std::int64_t id, std::string title, std::string_view lang, std::string_view lyrics,
+                    FtsSizes sizes) {
+  auto slot = static_cast<std::uint32_t>(songs_.size());
+  std::vector<std::uint32_t> touched;
+  FtsSizes counted;
+  auto count = [&](std::string_view token, std::uint32_t weight) {
+    std::uint32_t term = term_id(token);
+    if (scratch_[term] == 0) touched.push_back(term);
+    scratch_[term] += weight;
+  };
+  tokenizer_.tokenize(title, FTS5_TOKENIZE_DOCUMENT, [&](std::string_view token) {
+    count(token, kTitleCount);
+    ++counted.title;
+  });
+  tokenizer_.tokenize(lyrics, FTS5_TOKENIZE_DOCUMENT, [&](std::string_view token) {
+    count(token, kLyricsCount);
+    ++counted.lyrics;
+  });
+  // songs_fts holds other text for this song than the songs table does.
+  bool agrees = counted == sizes;
+  for (auto term : touched) {
+    if (agrees) postings_[term].push_back({slot, scratch_[term]});
+    scratch_[term] = 0;
+  }
+  if (!agrees) return false;
+  songs_.push_back(Song{id, std::move(title), lang_id(lang), sizes, true});
+  slot_of_[id] = slot;
+  totals_.rows += 1;
+  totals_.title_tokens += sizes.title;
+  totals_.lyric_tokens += sizes.lyrics;
+  by_title_.push_back(slot);
+  return true;
+}
+
+void SongIndex::remove(std::int64_t id) {
+  auto found = slot_of_.find(id);
+  if (found == slot_of_.end()) return;
+  std::uint32_t slot = found->second;
+  slot_of_.erase(found);
+  auto at = std::lower_bound(by_title_.begin(), by_title_.end(), slot,
+                             [this](std::uint32_t a, std::uint32_t b) { return title_before(a, b); });
+  if (at != by_title_.end() && *at == slot) by_title_.erase(at);
+  Song& song = songs_[slot];
+  totals_.rows -= 1;
+  totals_.title_tokens -= song.sizes.title;
+  totals_.lyric_tokens -= song.sizes.lyrics;
+  song.alive = false;
+  song.title = std::string();
+  ++dead_;
+}
+
+// Slots of songs written again stay in the postings until enough pile up.
+void SongIndex::purge_dead() {
+  if (dead_ < 1024 || dead_ * 8 < songs_.size()) return;
+  for (auto& list : postings_) std::erase_if(list, [this](const Posting& p) { return !songs_[p.slot].alive; });
+  dead_ = 0;
+}
+
+// Searching -----------------------------------------------------------------
+
+SongIndex::Matches SongIndex::term_matches(std::string_view token) const {
+  Matches out;
+  auto found = term_ids_.find(token);
+  if (found == term_ids_.end()) return out;
+  for (const Posting& p : postings_[found->second]) {
+    if (!songs_[p.slot].alive) continue;
+    out.slots.push_back(p.slot);
+    out.freqs.push_back(p.freq);
+  }
+  return out;
+}
+
+SongIndex::Matches SongIndex::prefix_matches(std::string_view prefix) const {
+  auto first = std::lower_bound(terms_in_order_.begin(), terms_in_order_.end(), prefix,
+                                [this](std::uint32_t t, std::string_view p) { return term_text_[t] < p; });
+  auto last = first;
+  std::size_t postings = 0;
+  while (last != terms_in_order_.end() && starts_with(term_text_[*last], prefix)) postings += postings_[*last++].size();
+  Matches out;
+  if (last - first == 1) return term_matches(term_text_[*first]);
+  if (postings * 16 < songs_.size()) {
+    // Few: gather, order by song and add up each song's count.
+    std::vector<Posting> all;
+    all.reserve(postings);
+    for (auto t = first; t != last; ++t) all.insert(all.end(), postings_[*t].begin(), postings_[*t].end());
+    std::sort(all.begin(), all.end(), [](const Posting& a, const Posting& b) { return a.slot < b.slot; });
+    for (const Posting& p : all) {
+      if (!songs_[p.slot].alive) continue;
+      if (!out.slots.empty() && out.slots.back() == p.slot) out.freqs.back() += p.freq;
+      else {
+        out.slots.push_back(p.slot);
+        out.freqs.push_back(p.freq);
+      }
+    }
+    return out;
+  }
+  // Many (a short prefix): add up into one counter per song.
+  std::vector<std::uint32_t> counts(songs_.size(), 0);
+  for (auto t = first; t != last; ++t)
+    for (const Posting& p : postings_[*t]) counts[p.slot] += p.freq;
+  for (std::uint32_t slot = 0; slot < counts.size(); ++slot) {
+    if (counts[slot] == 0 || !songs_[slot].alive) continue;
+    out.slots.push_back(slot);
+    out.freqs.push_back(counts[slot]);
+  }
+  return out;
+}
+
+// A word of several tokens ("don't", "a.b") is a phrase: FTS5 finds where its
+// tokens stand next to each other.
+Result<SongIndex::Matches> SongIndex::fts_matches(sqlite::Connection& db, const std::string& word, bool prefix) const {
+  auto hits = VL_TRY(phrase_hits(db, quote_phrase(word) + (prefix ? "*" : "")));
+  std::vector<Posting> found;
+  found.reserve(hits.size());
+  for (const PhraseHit& h : hits) {
+    auto slot = slot_of_.find(h.id);
+    if (slot == slot_of_.end()) return fail("The song index is out of step with songs_fts");
+    found.push_back({slot->second, h.freq});
+  }
+  std::sort(found.begin(), found.end(), [](const Posting& a, const Posting& b) { return a.slot < b.slot; });
+  Matches out;
+  for (const Posting& p : found) {
+    out.slots.push_back(p.slot);
+    out.freqs.push_back(p.freq);
+  }
+  return out;
+}
+
+Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection& db,
+                                                              const std::vector<std::string>& words,
+                                                              std::string_view lang, std::size_t limit,
+                                                              const std::stop_token& stop) {
+  using Answer = std::optional<std::vector<SongHit>>;
+  // The phrases FTS5 would keep: a word without any token is dropped.
+  std::vector<Matches> phrases;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    bool prefix = i + 1 == words.size();
+    std::vector<std::string> tokens;
+    tokenizer_.tokenize(words[i], FTS5_TOKENIZE_QUERY | (prefix ? FTS5_TOKENIZE_PREFIX : 0),
+                        [&](std::string_view token) { tokens.emplace_back(token); });
+    if (tokens.empty()) continue;
+    if (stop.stop_requested()) return Answer();
+    if (tokens.size() > 1) phrases.push_back(VL_TRY(fts_matches(db, words[i], prefix)));
+    else phrases.push_back(prefix ? prefix_matches(tokens[0]) : term_matches(tokens[0]));
+  }
+  std::vector<SongHit> hits;
+  if (phrases.empty()) return Answer(std::move(hits));
+
+  std::optional<std::uint32_t> only_lang;
+  if (!lang.empty()) {
+    auto known = std::find(langs_.begin(), langs_.end(), lang);
+    if (known == langs_.end()) return Answer(std::move(hits));
+    only_lang = static_cast<std::uint32_t>(known - langs_.begin());
+  }
+  if (stop.stop_requested()) return Answer();
+
+  // Songs in every phrase, walked from the shortest list.
+  const std::size_t n = phrases.size();
+  std::size_t shortest = 0;
+  for (std::size_t i = 1; i < n; ++i)
+    if (phrases[i].slots.size() < phrases[shortest].slots.size()) shortest = i;
+  std::vector<std::size_t> cursor(n, 0);
+  std::vector<std::uint32_t> freq(n);
+  std::vector<double> idf(n);
+  for (std::size_t i = 0; i < n; ++i) idf[i] = bm25_idf(totals_.rows, static_cast<std::int64_t>(phrases[i].slots.size()));
+  const double avgdl = bm25_avgdl(totals_.title_tokens + totals_.lyric_tokens, totals_.rows);
+  std::vector<Ranked> ranked;
+  const auto& driver = phrases[shortest].slots;
+  for (std::size_t k = 0; k < driver.size(); ++k) {
+    std::uint32_t slot = driver[k];
+    const Song& song = songs_[slot];
+    if (only_lang && song.lang != *only_lang) continue;
+    bool everywhere = true;
+    for (std::size_t i = 0; i < n && everywhere; ++i) {
+      if (i == shortest) {
+        freq[i] = phrases[i].freqs[k];
+        continue;
+      }
+      const auto& slots = phrases[i].slots;
+      auto at = std::lower_bound(slots.begin() + static_cast<std::ptrdiff_t>(cursor[i]), slots.end(), slot);
+      cursor[i] = static_cast<std::size_t>(at - slots.begin());
+      everywhere = at != slots.end() && *at == slot;
+      if (everywhere) freq[i] = phrases[i].freqs[cursor[i]];
+    }
+    if (!everywhere) continue;
+    const double length = static_cast<double>(song.sizes.title + song.sizes.lyrics);
+    double score = 0.0;
+    for (std::size_t i = 0; i < n; ++i) score += bm25_share(idf[i], static_cast<double>(freq[i]), length, avgdl);
+    ranked.push_back({-1.0 * score, song.id, slot});
+  }
+  if (stop.stop_requested()) return Answer();
+
+  if (ranked.size() > limit) {
+    std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limit), ranked.end(), ranks_before);
+    ranked.resize(limit);
+  }
+  std::sort(ranked.begin(), ranked.end(), ranks_before);
+  hits.reserve(ranked.size());
+  for (const Ranked& r : ranked) hits.push_back({r.id, songs_[r.slot].title, langs_[songs_[r.slot].lang]});
+  return Answer(std::move(hits));
+}
+
+std::vector<SongHit> SongIndex::list(std::string_view lang, std::size_t limit) const {
+  std::vector<SongHit> hits;
+  for (std::uint32_t slot : by_title_) {
+    if (hits.size() == limit) break;
+    const Song& song = songs_[slot];
+    if (!lang.empty() && langs_[song.lang] != lang) continue;
+    hits.push_back({song.id, song.title, langs_[song.lang]});
+  }
+  return hits;
+}
+
+// Per connection ------------------------------------------------------------
+
+namespace {
+
+std::mutex g_indexes_mutex;
+std::unordered_map<sqlite3*, std::unique_ptr<SongIndex>> g_indexes;
+
+void forget_index(void* db) {
+  std::lock_guard lock(g_indexes_mutex);
+  g_indexes.erase(static_cast<sqlite3*>(db));
+}
+
+void unused_function(sqlite3_context* ctx, int, sqlite3_value**) { sqlite3_result_null(ctx); }
+
+}  // namespace
+
+SongIndex* song_index(sqlite::Connection& db) {
+  {
+    std::lock_guard lock(g_indexes_mutex);
+    if (auto found = g_indexes.find(db.handle()); found != g_indexes.end()) return found->second.get();
+  }
+  // A function of the connection whose clean-up runs when the connection
+  // closes takes the index with it.
+  if (sqlite3_create_function_v2(db.handle(), "vl_song_index", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, db.handle(),
+                                 unused_function, nullptr, nullptr, forget_index) != SQLITE_OK)
+    return nullptr;
+  std::lock_guard lock(g_indexes_mutex);
+  auto& index = g_indexes[db.handle()];
+  index = std::make_unique<SongIndex>();
+  return index.get();
+}
+
+}  // namespace vl::lyrics
