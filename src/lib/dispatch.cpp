@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/json_text.h"
 #include "lib/log.h"
 
 namespace vl {
@@ -18,7 +19,7 @@ void run_task(const CommandFn& body, CommandCall& call, const Reply& reply) {
   Result<std::string> answer = fail("");
   auto r = run_command(body, call);
   if (r)
-    answer = r->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    answer = json_text(*r);
   else
     answer = fail(std::move(r).error());
   try {

@@ -35,13 +35,16 @@ Result<OJson> search(CommandCall& call) {
   // A search typed over is no failure: its answer is dropped anyway.
   if (!found && found.error() == kSearchCancelled) return fail(std::move(found).error());
   auto hits = VL_TRY(logged(std::move(found)));
+  // Up to 10,000 rows on every key press: each object is built in place.
   OJson out = OJson::array();
+  auto& rows = out.get_ref<OJson::array_t&>();
+  rows.reserve(hits.size());
   for (auto& h : hits) {
-    OJson o = OJson::object();
-    o["id"] = h.id;
-    o["title"] = std::move(h.title);
-    o["lang"] = std::move(h.lang);
-    out.push_back(std::move(o));
+    auto& row = rows.emplace_back(OJson::value_t::object).get_ref<OJson::object_t&>();
+    row.reserve(3);
+    row.emplace_back("id", h.id);
+    row.emplace_back("title", std::move(h.title));
+    row.emplace_back("lang", std::move(h.lang));
   }
   return out;
 }

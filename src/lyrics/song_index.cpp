@@ -15,16 +15,11 @@ namespace {
 constexpr auto kTitleCount = static_cast<std::uint32_t>(kTitleWeight);
 constexpr auto kLyricsCount = static_cast<std::uint32_t>(kLyricsWeight);
 
-// One matching song as the ranking orders them: bm25 ascending, then id, which
-// is the order SQLite gives songs of equal score (it reads matches by id).
-struct Ranked {
-  double score;
-  std::int64_t id;
-  std::uint32_t slot;
+// bm25 ascending, then id: the order SQLite gives songs of equal score, since it
+// reads the matches by id.
+constexpr auto ranks_before = [](const SongIndex::Ranked& a, const SongIndex::Ranked& b) {
+  return a.score < b.score || (a.score == b.score && a.id < b.id);
 };
-bool ranks_before(const Ranked& a, const Ranked& b) { return a.score < b.score || (a.score == b.score && a.id < b.id); }
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 }  // namespace
 
@@ -46,6 +41,16 @@ void SongIndex::on_update(void* self, int, const char* database, const char* tab
 }
 
 Result<bool> SongIndex::sync(sqlite::Connection& db) {
+  auto in_step = bring_in_step(db);
+  // A read that failed half way leaves nothing to trust: the next search builds anew.
+  if (!in_step) {
+    clear();
+    state_ = State::Empty;
+  }
+  return in_step;
+}
+
+Result<bool> SongIndex::bring_in_step(sqlite::Connection& db) {
   // Inside a transaction the statement sees writes that may still be undone.
   if (!sqlite3_get_autocommit(db.handle())) return false;
   auto [data, schema] = VL_TRY(versions(db));
@@ -63,8 +68,7 @@ void SongIndex::clear() {
   langs_.clear();
   totals_ = {};
   by_title_.clear();
-  term_ids_.clear();
-  term_text_.clear();
+  terms_.clear();
   terms_in_order_.clear();
   postings_.clear();
   scratch_.clear();
@@ -106,8 +110,9 @@ Result<bool> SongIndex::build(sqlite::Connection& db) {
     clear();
     return false;
   }
+  for (auto& list : postings_) list.shrink_to_fit();
   std::sort(terms_in_order_.begin(), terms_in_order_.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return term_text_[a] < term_text_[b]; });
+            [this](std::uint32_t a, std::uint32_t b) { return terms_.text(a) < terms_.text(b); });
   std::sort(by_title_.begin(), by_title_.end(), [this](std::uint32_t a, std::uint32_t b) { return title_before(a, b); });
   state_ = State::Ready;
   return true;
@@ -134,7 +139,7 @@ Result<bool> SongIndex::refresh(sqlite::Connection& db) {
   dirty_.clear();
   fts_touched_ = false;
 
-  auto term_order = [this](std::uint32_t a, std::uint32_t b) { return term_text_[a] < term_text_[b]; };
+  auto term_order = [this](std::uint32_t a, std::uint32_t b) { return terms_.text(a) < terms_.text(b); };
   auto mid = terms_in_order_.begin() + static_cast<std::ptrdiff_t>(sorted_terms);
   std::sort(mid, terms_in_order_.end(), term_order);
   std::inplace_merge(terms_in_order_.begin(), mid, terms_in_order_.end(), term_order);
@@ -149,13 +154,12 @@ Result<bool> SongIndex::refresh(sqlite::Connection& db) {
 // Contents ------------------------------------------------------------------
 
 std::uint32_t SongIndex::term_id(std::string_view term) {
-  if (auto it = term_ids_.find(term); it != term_ids_.end()) return it->second;
-  auto id = static_cast<std::uint32_t>(term_text_.size());
-  term_text_.emplace_back(term);
-  term_ids_.emplace(term_text_.back(), id);
-  terms_in_order_.push_back(id);
-  postings_.emplace_back();
-  scratch_.push_back(0);
+  std::uint32_t id = terms_.insert(term);
+  if (id == postings_.size()) {
+    terms_in_order_.push_back(id);
+    postings_.emplace_back();
+    scratch_.push_back(0);
+  }
   return id;
 }
 
@@ -192,7 +196,7 @@ bool SongIndex::add(std::int64_t id, std::string title, std::string_view lang, s
   // songs_fts holds other text for this song than the songs table does.
   bool agrees = counted == sizes;
   for (auto term : touched) {
-    if (agrees) postings_[term].push_back({slot, scratch_[term]});
+    if (agrees) postings_[term].append(slot, scratch_[term]);
     scratch_[term] = 0;
   }
   if (!agrees) return false;
@@ -225,78 +229,84 @@ void SongIndex::remove(std::int64_t id) {
 // Slots of songs written again stay in the postings until enough pile up.
 void SongIndex::purge_dead() {
   if (dead_ < 1024 || dead_ * 8 < songs_.size()) return;
-  for (auto& list : postings_) std::erase_if(list, [this](const Posting& p) { return !songs_[p.slot].alive; });
+  for (auto& list : postings_) list.keep_if([this](std::uint32_t slot) { return songs_[slot].alive; });
   dead_ = 0;
 }
 
 // Searching -----------------------------------------------------------------
 
-SongIndex::Matches SongIndex::term_matches(std::string_view token) const {
-  Matches out;
-  auto found = term_ids_.find(token);
-  if (found == term_ids_.end()) return out;
-  for (const Posting& p : postings_[found->second]) {
-    if (!songs_[p.slot].alive) continue;
-    out.slots.push_back(p.slot);
-    out.freqs.push_back(p.freq);
-  }
-  return out;
+void SongIndex::term_matches(std::string_view token, Matches& out) const {
+  std::uint32_t term = terms_.find(token);
+  if (term == TermTable::kNone) return;
+  out.slots.reserve(postings_[term].size());
+  out.freqs.reserve(postings_[term].size());
+  postings_[term].for_each([&](std::uint32_t slot, std::uint32_t freq) {
+    if (!songs_[slot].alive) return;
+    out.slots.push_back(slot);
+    out.freqs.push_back(freq);
+  });
 }
 
-SongIndex::Matches SongIndex::prefix_matches(std::string_view prefix) const {
+void SongIndex::prefix_matches(std::string_view prefix, Matches& out) {
   auto first = std::lower_bound(terms_in_order_.begin(), terms_in_order_.end(), prefix,
-                                [this](std::uint32_t t, std::string_view p) { return term_text_[t] < p; });
+                                [this](std::uint32_t t, std::string_view p) { return terms_.text(t) < p; });
   auto last = first;
   std::size_t postings = 0;
-  while (last != terms_in_order_.end() && starts_with(term_text_[*last], prefix)) postings += postings_[*last++].size();
-  Matches out;
-  if (last - first == 1) return term_matches(term_text_[*first]);
+  while (last != terms_in_order_.end() && terms_.text(*last).starts_with(prefix)) postings += postings_[*last++].size();
+  if (last - first == 1) return term_matches(terms_.text(*first), out);
   if (postings * 16 < songs_.size()) {
     // Few: gather, order by song and add up each song's count.
-    std::vector<Posting> all;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> all;
     all.reserve(postings);
-    for (auto t = first; t != last; ++t) all.insert(all.end(), postings_[*t].begin(), postings_[*t].end());
-    std::sort(all.begin(), all.end(), [](const Posting& a, const Posting& b) { return a.slot < b.slot; });
-    for (const Posting& p : all) {
-      if (!songs_[p.slot].alive) continue;
-      if (!out.slots.empty() && out.slots.back() == p.slot) out.freqs.back() += p.freq;
+    for (auto t = first; t != last; ++t)
+      postings_[*t].for_each([&](std::uint32_t slot, std::uint32_t freq) { all.emplace_back(slot, freq); });
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    out.slots.reserve(all.size());
+    out.freqs.reserve(all.size());
+    for (const auto& [slot, freq] : all) {
+      if (!songs_[slot].alive) continue;
+      if (!out.slots.empty() && out.slots.back() == slot) out.freqs.back() += freq;
       else {
-        out.slots.push_back(p.slot);
-        out.freqs.push_back(p.freq);
+        out.slots.push_back(slot);
+        out.freqs.push_back(freq);
       }
     }
-    return out;
+    return;
   }
   // Many (a short prefix): add up into one counter per song.
-  std::vector<std::uint32_t> counts(songs_.size(), 0);
+  std::vector<std::uint32_t>& counts = counts_;
+  counts.resize(songs_.size(), 0);
   for (auto t = first; t != last; ++t)
-    for (const Posting& p : postings_[*t]) counts[p.slot] += p.freq;
+    postings_[*t].for_each([&](std::uint32_t slot, std::uint32_t freq) { counts[slot] += freq; });
+  out.slots.reserve(std::min(postings, songs_.size()));
+  out.freqs.reserve(std::min(postings, songs_.size()));
   for (std::uint32_t slot = 0; slot < counts.size(); ++slot) {
-    if (counts[slot] == 0 || !songs_[slot].alive) continue;
-    out.slots.push_back(slot);
-    out.freqs.push_back(counts[slot]);
+    if (counts[slot] == 0) continue;
+    if (songs_[slot].alive) {
+      out.slots.push_back(slot);
+      out.freqs.push_back(counts[slot]);
+    }
+    counts[slot] = 0;
   }
-  return out;
 }
 
 // A word of several tokens ("don't", "a.b") is a phrase: FTS5 finds where its
 // tokens stand next to each other.
-Result<SongIndex::Matches> SongIndex::fts_matches(sqlite::Connection& db, const std::string& word, bool prefix) const {
+Status SongIndex::fts_matches(sqlite::Connection& db, const std::string& word, bool prefix, Matches& out) const {
   auto hits = VL_TRY(phrase_hits(db, quote_phrase(word) + (prefix ? "*" : "")));
-  std::vector<Posting> found;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> found;
   found.reserve(hits.size());
   for (const PhraseHit& h : hits) {
     auto slot = slot_of_.find(h.id);
     if (slot == slot_of_.end()) return fail("The song index is out of step with songs_fts");
-    found.push_back({slot->second, h.freq});
+    found.emplace_back(slot->second, h.freq);
   }
-  std::sort(found.begin(), found.end(), [](const Posting& a, const Posting& b) { return a.slot < b.slot; });
-  Matches out;
-  for (const Posting& p : found) {
-    out.slots.push_back(p.slot);
-    out.freqs.push_back(p.freq);
+  std::sort(found.begin(), found.end());
+  for (const auto& [slot, freq] : found) {
+    out.slots.push_back(slot);
+    out.freqs.push_back(freq);
   }
-  return out;
+  return {};
 }
 
 Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection& db,
@@ -305,7 +315,8 @@ Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection
                                                               const std::stop_token& stop) {
   using Answer = std::optional<std::vector<SongHit>>;
   // The phrases FTS5 would keep: a word without any token is dropped.
-  std::vector<Matches> phrases;
+  std::vector<Matches>& phrases = phrases_;
+  std::size_t n = 0;
   for (std::size_t i = 0; i < words.size(); ++i) {
     bool prefix = i + 1 == words.size();
     std::vector<std::string> tokens;
@@ -313,11 +324,16 @@ Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection
                         [&](std::string_view token) { tokens.emplace_back(token); });
     if (tokens.empty()) continue;
     if (stop.stop_requested()) return Answer();
-    if (tokens.size() > 1) phrases.push_back(VL_TRY(fts_matches(db, words[i], prefix)));
-    else phrases.push_back(prefix ? prefix_matches(tokens[0]) : term_matches(tokens[0]));
+    if (phrases.size() <= n) phrases.emplace_back();
+    Matches& m = phrases[n++];
+    m.slots.clear();
+    m.freqs.clear();
+    if (tokens.size() > 1) VL_CHECK(fts_matches(db, words[i], prefix, m));
+    else if (prefix) prefix_matches(tokens[0], m);
+    else term_matches(tokens[0], m);
   }
   std::vector<SongHit> hits;
-  if (phrases.empty()) return Answer(std::move(hits));
+  if (n == 0) return Answer(std::move(hits));
 
   std::optional<std::uint32_t> only_lang;
   if (!lang.empty()) {
@@ -328,7 +344,6 @@ Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection
   if (stop.stop_requested()) return Answer();
 
   // Songs in every phrase, walked from the shortest list.
-  const std::size_t n = phrases.size();
   std::size_t shortest = 0;
   for (std::size_t i = 1; i < n; ++i)
     if (phrases[i].slots.size() < phrases[shortest].slots.size()) shortest = i;
@@ -337,7 +352,8 @@ Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection
   std::vector<double> idf(n);
   for (std::size_t i = 0; i < n; ++i) idf[i] = bm25_idf(totals_.rows, static_cast<std::int64_t>(phrases[i].slots.size()));
   const double avgdl = bm25_avgdl(totals_.title_tokens + totals_.lyric_tokens, totals_.rows);
-  std::vector<Ranked> ranked;
+  std::vector<Ranked>& ranked = ranked_;
+  ranked.clear();
   const auto& driver = phrases[shortest].slots;
   for (std::size_t k = 0; k < driver.size(); ++k) {
     std::uint32_t slot = driver[k];

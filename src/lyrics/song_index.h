@@ -16,9 +16,11 @@
 
 #include "core/result.h"
 #include "core/sqlite.h"
+#include "lyrics/posting_list.h"
 #include "lyrics/song_search.h"
 #include "lyrics/song_tokenizer.h"
 #include "lyrics/songs_fts_stats.h"
+#include "lyrics/term_table.h"
 
 namespace vl::lyrics {
 
@@ -46,11 +48,14 @@ class SongIndex {
 
   std::size_t song_count() const { return static_cast<std::size_t>(totals_.rows); }
 
- private:
-  struct Posting {
+  // A matching song while the answer is ranked.
+  struct Ranked {
+    double score;
+    std::int64_t id;
     std::uint32_t slot;
-    std::uint32_t freq;  // kTitleWeight per occurrence in the title, kLyricsWeight per one in the lyrics
   };
+
+ private:
   struct Song {
     std::int64_t id = 0;
     std::string title;
@@ -63,13 +68,10 @@ class SongIndex {
     std::vector<std::uint32_t> slots;
     std::vector<std::uint32_t> freqs;
   };
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
 
   enum class State { Empty, Ready, Unusable };
 
+  Result<bool> bring_in_step(sqlite::Connection& db);
   Result<bool> build(sqlite::Connection& db);
   Result<bool> refresh(sqlite::Connection& db);
   Result<std::pair<std::int64_t, std::int64_t>> versions(sqlite::Connection& db);
@@ -82,10 +84,10 @@ class SongIndex {
   std::uint32_t lang_id(std::string_view lang);
   bool title_before(std::uint32_t a, std::uint32_t b) const;
 
-  Result<std::optional<Matches>> phrase_matches(sqlite::Connection& db, const std::string& word, bool prefix);
-  Matches term_matches(std::string_view token) const;
-  Matches prefix_matches(std::string_view prefix) const;
-  Result<Matches> fts_matches(sqlite::Connection& db, const std::string& word, bool prefix) const;
+  // Each fills `out`, which arrives empty.
+  void term_matches(std::string_view token, Matches& out) const;
+  void prefix_matches(std::string_view prefix, Matches& out);
+  Status fts_matches(sqlite::Connection& db, const std::string& word, bool prefix, Matches& out) const;
 
   static void on_update(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid);
 
@@ -105,11 +107,16 @@ class SongIndex {
   FtsTotals totals_;
   std::vector<std::uint32_t> by_title_;  // live slots in title order
 
-  std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> term_ids_;
-  std::vector<std::string> term_text_;
+  TermTable terms_;
   std::vector<std::uint32_t> terms_in_order_;  // term ids by their bytes, for prefixes
-  std::vector<std::vector<Posting>> postings_;  // by term id, ascending slots
+  // By term id. A count is kTitleWeight per occurrence in the title and
+  // kLyricsWeight per one in the lyrics.
+  std::vector<PostingList> postings_;
   std::vector<std::uint32_t> scratch_;          // per term, while a song is added
+  // Kept from one search to the next so that a search allocates little.
+  std::vector<std::uint32_t> counts_;  // per slot, zero between searches
+  std::vector<Matches> phrases_;
+  std::vector<Ranked> ranked_;
 };
 
 // The index of a connection: made on first use, dropped when it closes; null

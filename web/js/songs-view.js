@@ -128,29 +128,20 @@ export function createSongsView(context) {
     }
   }
 
-  // Searching. The library answers one search at a time, so while one is out only
-  // the newest text is sent after it: fast typing on a large library never queues
-  // a backlog of searches whose answers would all be dropped.
-  let searchInFlight = null;
+  // Searching. Every text goes out at once: the library stops a search that a
+  // newer one has overtaken, so typing never waits behind the answer to an old
+  // text, and only the newest answer is shown.
   async function runSearch() {
     const seq = ++searchSeq;
-    while (searchInFlight) {
-      await searchInFlight.catch(() => {});
-      if (seq !== searchSeq) return;
-    }
     const { lang } = store.get();
-    const request = searchSongs(searchBox?.value ?? '', lang ? lang : null);
-    searchInFlight = request;
     try {
-      const hits = await request;
+      const hits = await searchSongs(searchBox?.value ?? '', lang ? lang : null);
       if (seq !== searchSeq) return;
       const list = Array.isArray(hits) ? hits : [];
       songList.setItems(list);
       if (countEl) countEl.textContent = String(list.length);
     } catch (error) {
       if (seq === searchSeq) reportFailure('Song search', error);
-    } finally {
-      if (searchInFlight === request) searchInFlight = null;
     }
   }
 

@@ -45,8 +45,6 @@ Hits by_statement(sqlite::Connection& db, std::string_view query, std::string_vi
   return out;
 }
 
-std::string utf8(std::initializer_list<char32_t> chars) { return text::chars_to_string(std::u32string(chars)); }
-
 // Words of three scripts, and words the tokenizer reads as several tokens or as
 // none, ordered so that every kind has frequent and rare members.
 std::vector<std::string> vocabulary(std::mt19937& rng) {
@@ -309,7 +307,9 @@ TEST_F(SongIndexTest, AStoppedSearchAnswersCancelled) {
   std::stop_source source;
   source.request_stop();
   for (bool through_index : {true, false}) {
-    if (!through_index) ASSERT_TRUE(db_.exec("DROP TRIGGER songs_ad"));
+    if (!through_index) {
+      ASSERT_TRUE(db_.exec("DROP TRIGGER songs_ad"));
+    }
     EXPECT_EQ(song_index(db_)->sync(db_).value(), through_index);
     for (const char* q : {"", "k", "don't", "grace kalo"}) {
       auto r = search_songs(db_, q, "", source.get_token());
