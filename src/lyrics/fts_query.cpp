@@ -30,9 +30,9 @@ std::string controls_to_spaces(std::string_view word) {
 }  // namespace
 
 std::vector<std::string> query_words(std::string_view typed) {
-  std::string text = text::nfc(first_chars(typed, kMaxQueryChars));
+  std::string normal = text::nfc(first_chars(typed, kMaxQueryChars));
   std::vector<std::string> words;
-  std::string_view rest = text;
+  std::string_view rest = normal;
   while (words.size() < kMaxQueryWords) {
     rest = text::trim_start_view(rest);
     if (rest.empty()) break;

@@ -190,7 +190,7 @@ TEST_F(SongCommandsTest, HugeQueriesAreSearchedByTheirFirstWords) {
 // is asked for answers "Search cancelled", without a log line; the newer answers.
 TEST_F(SongCommandsTest, ASearchTypedOverIsCancelled) {
   auto id = create("Grace", "x");
-  int errors = error_lines();
+  int errors = error_line_count();
   SearchTurns& turns = song_search_turns();
   const auto before = turns.taken();
   Result<OJson> older = fail(""), newer = fail("");
@@ -208,7 +208,7 @@ TEST_F(SongCommandsTest, ASearchTypedOverIsCancelled) {
   EXPECT_EQ(older.error(), "Search cancelled");
   ASSERT_TRUE(newer) << newer.error();
   EXPECT_EQ((*newer)[0]["id"], id);
-  EXPECT_EQ(error_lines(), errors);
+  EXPECT_EQ(error_line_count(), errors);
 }
 
 TEST_F(SongCommandsTest, SongLanguagesOfAnEmptyLibrary) { EXPECT_EQ(ok("song_languages"), OJson::array()); }

@@ -182,7 +182,7 @@ class SongIndexTest : public ::testing::Test {
   static void TearDownTestSuite() { delete library_; }
 
   void SetUp() override {
-    testing::test_log_folder();
+    vl::testing::shared_log_folder();
     testing::write_old_library(tmp_ / "seed.db", 0, library_->songs);
     db_ = open_songs_db(tmp_ / "songs.db", tmp_ / "seed.db").value();
   }
@@ -346,7 +346,7 @@ TEST(StopsOnRequest, InterruptsARunningStatement) {
 // More matches than an answer holds, in a few groups of equal score: the cut
 // falls inside a group, where the songs of lower id are kept.
 TEST(SongIndexCap, KeepsTheSameSongsAtTheCut) {
-  testing::test_log_folder();
+  vl::testing::shared_log_folder();
   vl::testing::TempDir tmp;
   std::vector<OldSong> songs;
   const char* bodies[] = {"grace", "grace grace", "grace and more", "amazing grace"};
