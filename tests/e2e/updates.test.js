@@ -42,6 +42,9 @@ test('the default build answers offline, and download links must lie on its site
 test('a remembered newer version marks the Settings button until a check fails', async () => {
   const app = await launch();
   try {
+    // The start's own check must have answered first: its answer, arriving while the
+    // page reloads, would otherwise clear the note written below.
+    await waitFor('the automatic check', async () => (await pref(app, 'updateInfo')) === '');
     const note = {
       current: '0.1.0', newer: true, version: '1.2.3', released: '', notes: '', download: null, page: null,
     };
