@@ -21,6 +21,14 @@ constexpr auto ranks_before = [](const SongIndex::Ranked& a, const SongIndex::Ra
   return a.score < b.score || (a.score == b.score && a.id < b.id);
 };
 
+// A text column as SQLite holds it, valid until the statement moves on: the
+// lyrics of every song are read once and need no copy.
+std::string_view column_view(const sqlite::Statement& st, int col) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), col));
+  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st.handle(), col)))
+              : std::string_view();
+}
+
 }  // namespace
 
 // Connection state -----------------------------------------------------------
@@ -104,7 +112,7 @@ Result<bool> SongIndex::build(sqlite::Connection& db) {
   while (agrees && VL_TRY(st.step())) {
     auto found = sizes.find(st.get_int(0));
     agrees = st.get_int(4) == 1 && found != sizes.end() &&
-             add(st.get_int(0), st.get_text(1), st.get_text(2), st.get_text(3), found->second);
+             add(st.get_int(0), st.get_text(1), column_view(st, 2), column_view(st, 3), found->second);
   }
   if (!agrees || totals_ != expected) {
     clear();
@@ -132,7 +140,7 @@ Result<bool> SongIndex::refresh(sqlite::Connection& db) {
     st.bind(1, id);
     if (!VL_TRY(st.step())) continue;  // deleted
     auto sizes = VL_TRY(read_fts_sizes(db, id));
-    if (st.get_int(3) != 1 || !sizes || !add(id, st.get_text(0), st.get_text(1), st.get_text(2), *sizes))
+    if (st.get_int(3) != 1 || !sizes || !add(id, st.get_text(0), column_view(st, 1), column_view(st, 2), *sizes))
       return build(db);
   }
   if (totals_ != VL_TRY(read_fts_totals(db))) return build(db);
