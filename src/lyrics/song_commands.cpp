@@ -2,9 +2,9 @@
 
 #include "core/text.h"
 #include "lyrics/lyric_parser.h"
+#include "lyrics/search_turns.h"
 #include "lyrics/slide_json.h"
 #include "lyrics/song_input.h"
-#include "lyrics/search_turns.h"
 #include "lyrics/song_load.h"
 #include "lyrics/song_search.h"
 #include "lyrics/song_write.h"
@@ -31,15 +31,17 @@ Result<OJson> search(CommandCall& call) {
   auto lang = VL_TRY(call.arg<std::optional<std::string>>("lang"));
   std::stop_token turn = song_search_turns().take();
   auto db = VL_TRY(lock_songs(call));
-  auto found = search_songs(*db, query, lang.value_or(""), turn);
-  // A search typed over is no failure: its answer is dropped anyway.
-  if (!found && found.error() == kSearchCancelled) return fail(std::move(found).error());
-  auto hits = VL_TRY(logged(std::move(found)));
+  auto hits = search_songs(*db, query, lang.value_or(""), turn);
+  if (!hits) {
+    // A search typed over is no failure: its answer is dropped anyway.
+    if (hits.error() == kSearchCancelled) return fail(std::move(hits).error());
+    return logged(fail(std::move(hits).error()));
+  }
   // Up to 10,000 rows on every key press: each object is built in place.
   OJson out = OJson::array();
   auto& rows = out.get_ref<OJson::array_t&>();
-  rows.reserve(hits.size());
-  for (auto& h : hits) {
+  rows.reserve(hits->size());
+  for (auto& h : *hits) {
     auto& row = rows.emplace_back(OJson::value_t::object).get_ref<OJson::object_t&>();
     row.reserve(3);
     row.emplace_back("id", h.id);

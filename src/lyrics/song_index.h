@@ -46,8 +46,6 @@ class SongIndex {
   // Songs by title (bytes, then id), as the empty query lists them.
   std::vector<SongHit> list(std::string_view lang, std::size_t limit) const;
 
-  std::size_t song_count() const { return static_cast<std::size_t>(totals_.rows); }
-
   // A matching song while the answer is ranked.
   struct Ranked {
     double score;
@@ -112,7 +110,7 @@ class SongIndex {
   // By term id. A count is kTitleWeight per occurrence in the title and
   // kLyricsWeight per one in the lyrics.
   std::vector<PostingList> postings_;
-  std::vector<std::uint32_t> scratch_;          // per term, while a song is added
+  std::vector<std::uint32_t> scratch_;  // per term, while a song is added
   // Kept from one search to the next so that a search allocates little.
   std::vector<std::uint32_t> counts_;  // per slot, zero between searches
   std::vector<Matches> phrases_;
