@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   auto dbs = vl::setup(*paths);
   if (!dbs) vl::stop_start("setup failed: " + dbs.error().message);
 
-  WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir);
+  WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir, (*dbs)->media_dir);
   vl::WindowRegistry windows(context, automation);
   windows.set_accel_group(menu->accel_group);
   if (automation) vl::enable_automation(context, windows);

@@ -5,7 +5,18 @@
 
 namespace vl {
 
-WebKitWebContext* create_web_context(const std::filesystem::path& app_dir) {
+namespace {
+
+// Beside the program, as its read-only data is.
+std::filesystem::path web_extensions_folder() {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (ec ? std::filesystem::path(".") : exe.parent_path()) / "web-extensions";
+}
+
+}  // namespace
+
+WebKitWebContext* create_web_context(const std::filesystem::path& app_dir, const std::filesystem::path& media_dir) {
   std::string data = (app_dir / "webview").string();
   std::string cache = (app_dir / "webview" / "cache").string();
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
@@ -14,6 +25,8 @@ WebKitWebContext* create_web_context(const std::filesystem::path& app_dir) {
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_app_scheme(context);
+  webkit_web_context_set_web_extensions_directory(context, web_extensions_folder().c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_new_string(media_dir.c_str()));
   return context;
 }
 

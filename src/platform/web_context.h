@@ -1,5 +1,6 @@
 // The one web context of all windows: persistent site data under APP (local
-// storage survives restarts), the app scheme for the embedded pages, and, when
+// storage survives restarts), the app scheme for the embedded pages, the web
+// process extension that allows file: loads of the media folder only, and, when
 // asked for, automation by WebKitWebDriver.
 #pragma once
 #include <webkit2/webkit2.h>
@@ -10,7 +11,7 @@ namespace vl {
 
 class WindowRegistry;
 
-WebKitWebContext* create_web_context(const std::filesystem::path& app_dir);
+WebKitWebContext* create_web_context(const std::filesystem::path& app_dir, const std::filesystem::path& media_dir);
 
 // With --automation: lets WebKitWebDriver start a session, which then drives
 // the control window's view. The session reports the application name

@@ -41,6 +41,10 @@ std::string file_url(const fs::path& absolute) {
 }
 
 Result<std::string> media_file_url(std::string_view path, const fs::path& media_dir) {
+  return file_url(VL_TRY(media_file_path(path, media_dir)));
+}
+
+Result<fs::path> media_file_path(std::string_view path, const fs::path& media_dir) {
   fs::path p(path);
   if (path.empty() || !p.is_absolute()) return fail(refused(path));
   if (std::any_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; })) return fail(refused(path));
@@ -51,7 +55,7 @@ Result<std::string> media_file_url(std::string_view path, const fs::path& media_
   fs::path real = fs::canonical(p, ec);
   if (ec) return fail(refused(path));
   if (!fs::is_regular_file(real, ec) || !inside(real, folder)) return fail(refused(path));
-  return file_url(real);
+  return real;
 }
 
 }  // namespace vl
