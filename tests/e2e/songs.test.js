@@ -6,7 +6,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { keys, openTab, switchToLabel, waitFor } from './support.js';
+import { keys, openTab, scriptIn, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
 
@@ -159,12 +159,8 @@ test('the live slide reaches the stream window and follows the keys', async () =
     const main = await app.driver.getWindowHandle();
     await app.call('open_stream_window');
     const stream = await switchToLabel(app, 'out-stream');
-    const streamLines = async () => {
-      await app.driver.switchTo().window(stream);
-      const lines = await app.script("return [...document.querySelectorAll('.layer-lyrics .line')].map((l) => l.textContent)");
-      await app.driver.switchTo().window(main);
-      return lines;
-    };
+    const streamLines = () => scriptIn(app, stream, main,
+      "return [...document.querySelectorAll('.layer-lyrics .line')].map((l) => l.textContent)");
     await app.driver.switchTo().window(main);
     await openSongsTab(app);
     await pickSong(app, 'morn', 'Morning Light');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { keys, openTab, sleep, switchToLabel, waitFor } from './support.js';
+import { keys, openTab, scriptIn, sleep, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
 
@@ -41,12 +41,7 @@ test('the stream window opens without the keyboard, 1920×1080, and real arrow k
 
     await app.script("document.getElementById('btn-output').click()");
     const stream = await switchToLabel(app, 'out-stream');
-    const streamLine = async () => {
-      await app.driver.switchTo().window(stream);
-      const line = await app.script("return document.querySelector('.layer-lyrics .line')?.textContent ?? null");
-      await app.driver.switchTo().window(main);
-      return line;
-    };
+    const streamLine = () => scriptIn(app, stream, main, "return document.querySelector('.layer-lyrics .line')?.textContent ?? null");
     await waitFor('the first slide on the stream window', async () => (await streamLine()) === 'Morning light is on the hill,');
     await sleep(500); // a window manager that hands over the focus has done so by now
     assert.equal(activeWindowName(app), 'VesperLumen', 'the control window keeps the keyboard');

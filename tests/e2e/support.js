@@ -43,6 +43,16 @@ export async function switchToLabel(app, label, timeoutMs = 10000) {
   }, timeoutMs);
 }
 
+/** Runs a script in the window `handle`, then goes back to the window `back`; answers its value. */
+export async function scriptIn(app, handle, back, source) {
+  await app.driver.switchTo().window(handle);
+  try {
+    return await app.script(source);
+  } finally {
+    await app.driver.switchTo().window(back);
+  }
+}
+
 /** The UI-ERROR lines of the program's log. */
 export async function uiErrors(app) {
   const log = await app.call('read_log');
