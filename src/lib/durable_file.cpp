@@ -3,7 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
+
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -28,18 +32,32 @@ fs::path DurableWriter::temp_path(const fs::path& target) {
   return t;
 }
 
-Result<DurableWriter> DurableWriter::open(fs::path target, FileSystem& fs) {
-  auto temp = temp_path(target);
-  VL_CHECK(fs.remove(temp));
-  int fd = VL_TRY(fs.create_exclusive(temp));
-  return DurableWriter(fs, std::move(target), fd);
+Result<DurableWriter> DurableWriter::open(fs::path target, FileSystem& fs, TempName naming) {
+  if (naming == TempName::Fixed) {
+    auto temp = temp_path(target);
+    VL_CHECK(fs.remove(temp));
+    int fd = VL_TRY(fs.create_exclusive(temp));
+    return DurableWriter(fs, std::move(target), std::move(temp), fd);
+  }
+  static std::atomic<std::uint64_t> counter{0};
+  // A name can only be taken by a file another process left; the next number is tried then.
+  for (int attempt = 0;; ++attempt) {
+    fs::path temp = target;
+    temp += fmt::format(".tmp-{}-{}", ::getpid(), counter.fetch_add(1));
+    auto fd = fs.create_exclusive(temp);
+    if (fd) return DurableWriter(fs, std::move(target), std::move(temp), *fd);
+    std::error_code ec;
+    if (attempt >= 16 || !fs::exists(fs::symlink_status(temp, ec))) return fail(std::move(fd).error());
+  }
 }
 
-DurableWriter::DurableWriter(FileSystem& fs, fs::path target, int fd) : fs_(&fs), target_(std::move(target)), fd_(fd) {}
+DurableWriter::DurableWriter(FileSystem& fs, fs::path target, fs::path temp, int fd)
+    : fs_(&fs), target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
 
 DurableWriter::DurableWriter(DurableWriter&& other) noexcept
     : fs_(other.fs_),
       target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
       fd_(std::exchange(other.fd_, -1)),
       open_(std::exchange(other.open_, false)) {}
 
@@ -49,7 +67,7 @@ void DurableWriter::abandon() {
   if (!open_) return;
   open_ = false;
   if (fd_ >= 0) (void)fs_->close(std::exchange(fd_, -1));
-  (void)fs_->remove(temp_path(target_));  // best effort: the target is untouched either way
+  (void)fs_->remove(temp_);  // best effort: the target is untouched either way
 }
 
 Status DurableWriter::give_up(Status failure) {
@@ -67,7 +85,7 @@ Status DurableWriter::commit() {
   if (!open_) return fail(kNotOpen);
   if (auto s = fs_->sync(fd_); !s) return give_up(std::move(s));
   if (auto s = fs_->close(std::exchange(fd_, -1)); !s) return give_up(std::move(s));
-  if (auto s = fs_->rename(temp_path(target_), target_); !s) return give_up(std::move(s));
+  if (auto s = fs_->rename(temp_, target_); !s) return give_up(std::move(s));
   open_ = false;
   return fs_->sync_folder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
 }

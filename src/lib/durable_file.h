@@ -1,7 +1,7 @@
 // The one way the program writes a file that must survive a crash: the bytes go
-// to "{target}.part" beside the target (created new, O_EXCL), are synced, renamed
-// over the target, and the folder is synced. A reader sees the old file or the
-// new one, never a mix. One writer per target at a time.
+// to a temporary file beside the target (created new, O_EXCL), are synced,
+// renamed over the target, and the folder is synced. A reader sees the old file
+// or the new one, never a mix.
 #pragma once
 #include <filesystem>
 #include <string_view>
@@ -17,10 +17,20 @@ namespace vl {
 //   VL_CHECK(out.commit());
 // A writer dropped before commit, or after any failure, removes its temporary
 // file and leaves the target as it was.
+// How the temporary file beside the target is named.
+enum class TempName {
+  // "{target}.part", a leftover of an interrupted write removed first: for the
+  // program's own files, one writer per target at a time.
+  Fixed,
+  // "{target}.tmp-{pid}-{n}", new each time, nothing removed: for a target the
+  // operator chose, where a file of any fixed name could be theirs.
+  Unique,
+};
+
 class DurableWriter {
  public:
-  // A leftover "{target}.part" of an interrupted write is removed first.
-  static Result<DurableWriter> open(std::filesystem::path target, FileSystem& fs = real_file_system());
+  static Result<DurableWriter> open(std::filesystem::path target, FileSystem& fs = real_file_system(),
+                                    TempName naming = TempName::Fixed);
 
   DurableWriter(DurableWriter&& other) noexcept;
   DurableWriter& operator=(DurableWriter&&) = delete;
@@ -31,15 +41,19 @@ class DurableWriter {
   // survive a crash; after any earlier failure the target is untouched.
   Status commit();
 
+  // The fixed temporary name.
   static std::filesystem::path temp_path(const std::filesystem::path& target);
+  // Where this writer's bytes are until commit.
+  const std::filesystem::path& temp() const { return temp_; }
 
  private:
-  DurableWriter(FileSystem& fs, std::filesystem::path target, int fd);
+  DurableWriter(FileSystem& fs, std::filesystem::path target, std::filesystem::path temp, int fd);
   Status give_up(Status failure);
   void abandon();
 
   FileSystem* fs_;
   std::filesystem::path target_;
+  std::filesystem::path temp_;
   int fd_ = -1;  // -1 once closed
   bool open_ = true;  // false once committed or abandoned
 };

@@ -17,7 +17,7 @@ std::unexpected<Error> os_failure() { return fail(os_error_text(std::error_code(
 class RealFileSystem final : public FileSystem {
  public:
   Result<int> create_exclusive(const std::filesystem::path& path) override {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return os_failure();
     return fd;
   }
