@@ -2,6 +2,7 @@
 
 #include "lib/frame_commands.h"
 #include "lyrics/song_commands.h"
+#include "themes/theme_commands.h"
 #include "windows/screen_commands.h"
 
 namespace vl {
@@ -10,6 +11,7 @@ namespace vl {
 void register_all_commands(CommandRegistry& registry, DesktopServices desktop) {
   register_frame_commands(registry);
   lyrics::register_song_commands(registry);
+  themes::register_theme_commands(registry);
   windows::register_screen_commands(registry, desktop.screens);
 }
 

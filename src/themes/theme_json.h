@@ -44,3 +44,10 @@ Result<Theme> deserialize_theme_value(const Json& value);
 Result<Theme> deserialize_theme_text(std::string_view text);
 
 }  // namespace vl::themes
+
+namespace vl {
+// A `theme` command argument, read as above.
+template <> struct JsonReader<themes::Theme> {
+  static Result<themes::Theme> read(const Json& v) { return themes::deserialize_theme_value(v); }
+};
+}  // namespace vl
