@@ -34,8 +34,11 @@ TEST(ThemePath, AbsolutePathsWithTheExtensionInAnyCase) {
   for (const auto& c : cases) {
     auto r = check_theme_path(c.path);
     EXPECT_EQ(r.has_value(), c.accepted) << c.path;
-    if (!r) EXPECT_EQ(r.error(), "Choose a .vltheme file.");
-    if (r) EXPECT_EQ(*r, c.path);
+    if (r) {
+      EXPECT_EQ(*r, c.path);
+    } else {
+      EXPECT_EQ(r.error(), "Choose a .vltheme file.");
+    }
   }
 }
 
