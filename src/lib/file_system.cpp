@@ -1,11 +1,15 @@
 #include "lib/file_system.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <system_error>
+#include <vector>
 
 #include "lib/log.h"
 
@@ -13,6 +17,41 @@ namespace vl {
 namespace {
 
 std::unexpected<Error> os_failure() { return fail(os_error_text(std::error_code(errno, std::system_category()))); }
+
+// The kernel's copy of [begin, end) at the same offsets, by plain reads and
+// writes where it cannot copy between these files. Answers where the copy
+// stopped: before end when the source ended early.
+Result<off_t> copy_span(int from, int to, off_t begin, off_t end) {
+  constexpr std::size_t kChunk = std::size_t(1) << 20;
+  off_t in = begin, out = begin;
+  bool by_kernel = true;
+  std::vector<char> buf;
+  while (in < end) {
+    const auto want = static_cast<std::size_t>(std::min<off_t>(end - in, off_t(1) << 30));
+    ssize_t n;
+    if (by_kernel) {
+      n = ::copy_file_range(from, &in, to, &out, want, 0);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        by_kernel = false;
+        continue;
+      }
+    } else {
+      buf.resize(kChunk);
+      n = ::pread(from, buf.data(), std::min(want, kChunk), in);
+      for (ssize_t done = 0; n > 0 && done < n;) {
+        ssize_t w = ::pwrite(to, buf.data() + done, static_cast<std::size_t>(n - done), out + done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return os_failure();
+        done += w;
+      }
+      if (n > 0) in += n, out += n;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return os_failure();
+    if (n == 0) break;
+  }
+  return in;
+}
 
 class RealFileSystem final : public FileSystem {
  public:
@@ -60,6 +99,34 @@ class RealFileSystem final : public FileSystem {
   Status remove(const std::filesystem::path& path) override {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_failure();
     return ok();
+  }
+
+  Result<std::uint64_t> copy_data(int from, int to, std::uint64_t limit) override {
+    const off_t cap = static_cast<off_t>(std::min<std::uint64_t>(limit, std::numeric_limits<off_t>::max()));
+    off_t pos = 0;
+    while (pos < cap) {
+      off_t data = ::lseek(from, pos, SEEK_DATA);
+      off_t hole = cap;
+      if (data < 0 && errno == ENXIO) break;  // only a hole up to the end is left
+      if (data < 0 && errno != EINVAL && errno != EOPNOTSUPP) return os_failure();
+      if (data < 0) {
+        data = pos;  // no map of holes here: everything counts as data
+      } else if (data >= cap) {
+        break;
+      } else {
+        hole = ::lseek(from, data, SEEK_HOLE);
+        if (hole < 0) return os_failure();
+        hole = std::min(hole, cap);
+      }
+      pos = VL_TRY(copy_span(from, to, data, hole));
+      if (pos < hole) break;  // the source ended early
+    }
+    // A trailing hole, or a source that grew or shrank meanwhile: its length now, within the cap.
+    struct stat st {};
+    if (::fstat(from, &st) != 0) return os_failure();
+    const off_t end = std::max(pos, std::min<off_t>(st.st_size, cap));
+    if (::ftruncate(to, end) != 0) return os_failure();
+    return static_cast<std::uint64_t>(end);
   }
 };
 

@@ -1,6 +1,7 @@
 // The file-system calls of the durable write, behind one seam so that tests can
 // fail any of them or drop what was not synced (support/fault_file_system.h).
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -21,6 +22,11 @@ class FileSystem {
   virtual Status sync_folder(const std::filesystem::path& folder) = 0;
   // A name that is not there is no error.
   virtual Status remove(const std::filesystem::path& path) = 0;
+  // Copies `from` from its start into `to` (a new, empty file) by the kernel's
+  // own copy, at most `limit` bytes; holes of a sparse source stay holes.
+  // Answers how many bytes `to` holds: more than the source had when the copy
+  // began if it grew meanwhile, but never more than limit.
+  virtual Result<std::uint64_t> copy_data(int from, int to, std::uint64_t limit) = 0;
 };
 
 // The operating system's, for the program.

@@ -24,7 +24,7 @@ namespace vl::testing {
 
 class FaultFileSystem : public FileSystem {
  public:
-  enum class Op { CreateExclusive, Write, Sync, Close, Rename, SyncFolder, Remove };
+  enum class Op { CreateExclusive, Write, Sync, Close, Rename, SyncFolder, Remove, CopyData };
   static constexpr const char* kInjected = "Input/output error (os error 5)";
 
   // The n-th call from now (1 is the next one) fails, whatever it is.
@@ -88,6 +88,10 @@ class FaultFileSystem : public FileSystem {
   Status remove(const std::filesystem::path& path) override {
     if (injected(Op::Remove)) return fail(kInjected);
     return real().remove(path);
+  }
+  Result<std::uint64_t> copy_data(int from, int to, std::uint64_t limit) override {
+    if (injected(Op::CopyData)) return fail(kInjected);
+    return real().copy_data(from, to, limit);
   }
 
   // A power cut: unsynced file data is cut off and unsynced names are undone,
