@@ -2,7 +2,9 @@
 
 #include "lib/frame_commands.h"
 #include "lyrics/song_commands.h"
+#include "media/media_commands.h"
 #include "themes/theme_commands.h"
+#include "themes/theme_media.h"
 #include "windows/screen_commands.h"
 
 namespace vl {
@@ -12,6 +14,7 @@ void register_all_commands(CommandRegistry& registry, DesktopServices desktop) {
   register_frame_commands(registry);
   lyrics::register_song_commands(registry);
   themes::register_theme_commands(registry);
+  media::register_media_commands(registry, themes::count_themes_using_media);
   windows::register_screen_commands(registry, desktop.screens);
 }
 

@@ -36,6 +36,12 @@ constexpr std::string_view kVersion7Copied =
     "bg_dim, bg_text, bg_fit, transition, theme_id";
 
 constexpr std::string_view kCreateItemIndex = "CREATE INDEX event_items_event ON event_items(event_id, position);";
+// A library file's uses are counted before it is deleted and cleared when it
+// is: both look rows up by media id.
+constexpr std::string_view kMediaReferenceIndexes =
+    "CREATE INDEX IF NOT EXISTS events_bg_media ON events(bg_media);"
+    "CREATE INDEX IF NOT EXISTS event_items_bg_media ON event_items(bg_media);"
+    "CREATE INDEX IF NOT EXISTS event_items_media ON event_items(media_id);";
 
 std::string base_items_table(std::string_view name) {
   return fmt::format("CREATE TABLE {} ({}{}{});", name, kItemHead, kFiveKinds, kItemBaseTail);
@@ -113,6 +119,7 @@ Status check_version(int version) {
 Status upgrade(sqlite::Connection& db, int version) {
   auto tx = VL_TRY(sqlite::Transaction::begin(db));
   VL_CHECK(run_schema_steps(db, version));
+  VL_CHECK(db.exec(kMediaReferenceIndexes));
   VL_CHECK(media::ensure_media_table(db));
   VL_CHECK(themes::seed_default_themes(db));
   VL_CHECK(set_events_schema_version(db));

@@ -16,8 +16,9 @@ inline constexpr int kEventsSchemaVersion = 11;
 Status set_events_schema_version(sqlite::Connection& db);
 
 // Switches foreign keys on for the connection, then, in one transaction, runs
-// every schema step from the stored user_version up, ensures the media and
-// themes tables (the built-in themes when empty) and writes version 11. A
+// every schema step from the stored user_version up, ensures the indexes of
+// references to media, the media and themes tables (the built-in themes when
+// empty) and writes version 11. A
 // failure at any point leaves the file as it was, so the next start migrates it
 // cleanly. A file below version 11 that holds data is first copied, durably, to
 // "events.db.bak-v{n}" beside it. A version above 11 (a newer release) is
