@@ -12,9 +12,11 @@
 #include "events/events_migration.h"
 #include "lib/durable_file.h"
 #include "lib/fs_move.h"
+#include "lib/instance_lock.h"
 #include "lib/log.h"
 #include "lib/panic.h"
 #include "lyrics/song_db.h"
+#include "media/media_leftovers.h"
 
 namespace fs = std::filesystem;
 
@@ -25,6 +27,7 @@ constexpr const char* kAppFolder = "vesperlumen";
 constexpr const char* kLegacyFolder = "org.vesperlumen.app";
 constexpr const char* kSideFiles[] = {"-wal", "-journal"};
 constexpr const char* kLegacyMarker = "legacy-move.pending";
+constexpr const char* kLockFile = "vesperlumen.lock";
 constexpr std::uintmax_t kSmallestDatabase = 512;  // one page of the smallest size
 
 bool path_exists(const fs::path& p) {
@@ -164,20 +167,28 @@ Result<std::unique_ptr<Dbs>> setup(const SetupPaths& paths) {
     log_line("INFO", "VesperLumen " VL_VERSION " started on " + os_name() + " " + arch_name());
   }
 
-  move_legacy_data(app, paths.legacy);
-
+  // Before anything else is moved, opened or tidied, no other run may be at it.
   VL_CHECK(about("The application-data folder", app, "cannot be created", create_folder(app)));
+  auto instance = VL_TRY(
+      about("The lock file", app / kLockFile, "cannot be opened", InstanceLock::take(app / kLockFile)));
+  if (!instance) return fail(kAlreadyRunning);
+
+  move_legacy_data(app, paths.legacy);
 
   auto songs = VL_TRY(about("The song library", app / "songs.db", "cannot be opened",
                             lyrics::open_songs_db(app / "songs.db", paths.data / "songs.db")));
   auto events = VL_TRY(
       about("The events store", app / "events.db", "cannot be opened", open_events_store(app / "events.db")));
 
+  // What runs that ended during an import or a delete left behind.
+  media::tidy_media_library(events, app / "media");
+
   auto bibles = app / "bibles";
   VL_CHECK(about("The Bible folder", bibles, "cannot be created", create_folder(bibles)));
   remove_old_files(bibles);
 
   auto dbs = std::make_unique<Dbs>();
+  dbs->instance = std::move(instance);
   *dbs->songs_db.lock().value() = std::move(songs);
   *dbs->events_db.lock().value() = std::move(events);
   dbs->bibles_dir = bibles;

@@ -18,6 +18,10 @@ struct SetupPaths {
 // LEGACY as APP's sibling. Fails when no home folder can be found.
 Result<SetupPaths> default_setup_paths();
 
+// What setup answers when another run holds the application-data folder: no
+// failure, the start just ends.
+inline constexpr const char* kAlreadyRunning = "VesperLumen is already running.";
+
 // Runs every step after the menu; its error text stops the start.
 Result<std::unique_ptr<Dbs>> setup(const SetupPaths& paths);
 

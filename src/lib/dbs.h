@@ -6,10 +6,14 @@
 #include "core/guarded.h"
 #include "core/sqlite.h"
 #include "lib/file_system.h"
+#include "lib/instance_lock.h"
 
 namespace vl {
 
 struct Dbs {
+  // Taken by the set-up step; first, so that it is let go only after
+  // everything else is closed.
+  std::optional<InstanceLock> instance;
   Guarded<sqlite::Connection> songs_db;
   std::filesystem::path bibles_dir;
   std::filesystem::path search_dir;

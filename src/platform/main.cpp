@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
   auto paths = vl::default_setup_paths();
   if (!paths) vl::stop_start("setup failed: " + paths.error().message);
   auto dbs = vl::setup(*paths);
+  if (!dbs && dbs.error() == vl::kAlreadyRunning) vl::end_start(dbs.error().message);
   if (!dbs) vl::stop_start("setup failed: " + dbs.error().message);
 
   WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir, (*dbs)->media_dir);

@@ -9,4 +9,9 @@ namespace vl {
 // Needs GTK started on a display.
 [[noreturn]] void stop_start(std::string_view message);
 
+// A start that must not go on although nothing failed (the program is running
+// already): the message on standard error and in an information dialog, then
+// a normal end.
+[[noreturn]] void end_start(std::string_view message);
+
 }  // namespace vl

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -190,6 +191,51 @@ TEST_F(SetupStep, ANewEventsStoreIsNeverTooShortAndAShortOneIsLeftAsItIs) {
   IN_CHILD({
     if (!setup(paths())) std::exit(2);
   });
+}
+
+TEST_F(SetupStep, ASecondRunOnTheSameFolderIsToldThatOneIsRunning) {
+  IN_CHILD({
+    auto first = setup(paths());
+    if (!first) std::exit(2);
+    auto second = setup(paths());
+    if (second || second.error() != kAlreadyRunning) std::exit(3);
+    first->reset();
+    if (!setup(paths())) std::exit(4);
+  });
+  // The lock lives and dies with the process: a run that was killed holds none.
+  EXPECT_EXIT(
+      {
+        if (!setup(paths())) std::exit(2);
+        ::raise(SIGKILL);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  IN_CHILD({
+    if (!setup(paths())) std::exit(2);
+  });
+}
+
+TEST_F(SetupStep, TheStartTidiesTheMediaFolderWithoutMakingOne) {
+  IN_CHILD({
+    if (!setup(paths())) std::exit(2);
+  });
+  EXPECT_FALSE(fs::exists(paths().app / "media"));
+  {
+    auto db = sqlite::Connection::open(paths().app / "events.db").value();
+    ASSERT_TRUE(db.exec("INSERT INTO media (id, kind, name, file) VALUES (1, 'image', 'kept', '1.png'), "
+                        "(2, 'video', 'half done', NULL)"));
+  }
+  fs::create_directories(paths().app / "media");
+  for (const char* name : {"1.png", "2.mp4", ".import-4242-0.tmp", "notes.txt"})
+    std::ofstream(paths().app / "media" / name) << "x";
+  IN_CHILD({
+    if (!setup(paths())) std::exit(2);
+  });
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(paths().app / "media")) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"1.png", "notes.txt"}));
+  auto db = sqlite::Connection::open(paths().app / "events.db").value();
+  EXPECT_EQ(db.query_int("SELECT group_concat(id) FROM media").value(), 1);
 }
 
 TEST_F(SetupStep, CrashesOfAnyKindLeaveAPanicLine) {
