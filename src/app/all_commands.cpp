@@ -10,8 +10,8 @@
 namespace vl {
 
 // A new subsystem adds its one registration call here.
-void register_all_commands(CommandRegistry& registry, DesktopServices desktop) {
-  register_frame_commands(registry);
+void register_all_commands(CommandRegistry& registry, DesktopServices desktop, const Endpoints& endpoints) {
+  register_frame_commands(registry, endpoints.update);
   lyrics::register_song_commands(registry);
   themes::register_theme_commands(registry);
   media::register_media_commands(registry, themes::count_themes_using_media);

@@ -1,6 +1,7 @@
 // The one list of every subsystem's command registration.
 #pragma once
 #include "lib/command.h"
+#include "lib/endpoints.h"
 #include "windows/screen_backend.h"
 
 namespace vl {
@@ -11,6 +12,6 @@ struct DesktopServices {
   windows::ScreenBackend& screens;
 };
 
-void register_all_commands(CommandRegistry& registry, DesktopServices desktop);
+void register_all_commands(CommandRegistry& registry, DesktopServices desktop, const Endpoints& endpoints);
 
 }  // namespace vl

@@ -66,14 +66,13 @@ Result<OJson> log_frontend_error(CommandCall& call) {
 Result<OJson> read_log(CommandCall&) { return OJson(read_log_text()); }
 
 // Null when the site has published nothing yet.
-Result<OJson> check_for_updates(CommandCall&) {
-  auto info = VL_TRY(fetch_update_info(release_update_site(), VL_VERSION));
+Result<OJson> check_for_updates(const UpdateSite& site) {
+  auto info = VL_TRY(fetch_update_info(site, VL_VERSION));
   return info ? update_info_json(*info) : OJson(nullptr);
 }
 
-Result<OJson> open_download(CommandCall& call) {
+Result<OJson> open_download(const UpdateSite& site, CommandCall& call) {
   auto url = VL_TRY(call.arg<std::string>("url"));
-  UpdateSite site = release_update_site();
   if (!is_site_url(site, url)) return fail("That link is not on " + site.host + ".");
   VL_CHECK(logged(call.host().open_uri(url)));
   return OJson(nullptr);
@@ -88,13 +87,13 @@ Result<OJson> open_log_folder(CommandCall& call) {
 
 }  // namespace
 
-void register_frame_commands(CommandRegistry& registry) {
+void register_frame_commands(CommandRegistry& registry, UpdateSite site) {
   registry.add({"get_app_version", Pool::Inline, app_version});
   registry.add({"log_frontend_error", Pool::Worker, log_frontend_error});
   registry.add({"read_log", Pool::Worker, read_log});
   registry.add({"open_log_folder", Pool::Worker, open_log_folder});
-  registry.add({"check_for_updates", Pool::Blocking, check_for_updates});
-  registry.add({"open_download", Pool::Worker, open_download});
+  registry.add({"check_for_updates", Pool::Blocking, [site](CommandCall&) { return check_for_updates(site); }});
+  registry.add({"open_download", Pool::Worker, [site](CommandCall& call) { return open_download(site, call); }});
 }
 
 }  // namespace vl

@@ -7,6 +7,7 @@
 #include "platform/pure/csp.h"
 #include "platform/pure/embedded_files.h"
 #include "platform/pure/page_lookup.h"
+#include "platform/pure/site_module.h"
 
 namespace vl {
 namespace {
@@ -17,26 +18,14 @@ void finish_not_found(WebKitURISchemeRequest* request, const std::string& messag
   g_error_free(error);
 }
 
-void on_app_request(WebKitURISchemeRequest* request, gpointer) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  auto key = resolve_embedded_page(path ? path : "");
-  const EmbeddedFile* file = key ? find_embedded(*key) : nullptr;
-  if (!file) {
-    finish_not_found(request, "No page " + std::string(path ? path : ""));
-    return;
-  }
-  auto bytes = unpack(*file);
-  if (!bytes) {
-    finish_not_found(request, settle(logged(std::move(bytes)).error()));
-    return;
-  }
-  auto* heap = new std::string(std::move(*bytes));
+void finish_with(WebKitURISchemeRequest* request, std::string_view key, std::string bytes) {
+  auto* heap = new std::string(std::move(bytes));
   GBytes* gbytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
                                               [](gpointer s) { delete static_cast<std::string*>(s); }, heap);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
-  std::string type(content_type_for(*key));
+  std::string type(content_type_for(key));
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -51,10 +40,33 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer) {
   g_bytes_unref(gbytes);
 }
 
+// data: the text of the generated site module.
+void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const std::string_view requested = path ? path : "";
+  if (page_key(requested) == kSiteModuleKey) {
+    finish_with(request, kSiteModuleKey, *static_cast<const std::string*>(data));
+    return;
+  }
+  auto key = resolve_embedded_page(requested);
+  const EmbeddedFile* file = key ? find_embedded(*key) : nullptr;
+  if (!file) {
+    finish_not_found(request, "No page " + std::string(requested));
+    return;
+  }
+  auto bytes = unpack(*file);
+  if (!bytes) {
+    finish_not_found(request, settle(logged(std::move(bytes)).error()));
+    return;
+  }
+  finish_with(request, *key, std::move(*bytes));
+}
+
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, "app", on_app_request, nullptr, nullptr);
+void register_app_scheme(WebKitWebContext* context, std::string_view site_host) {
+  webkit_web_context_register_uri_scheme(context, "app", on_app_request, new std::string(site_module(site_host)),
+                                         [](gpointer s) { delete static_cast<std::string*>(s); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "app");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");

@@ -15,6 +15,7 @@
 #include "platform/control_window.h"
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
+#include "platform/program_endpoints.h"
 #include "platform/screens.h"
 #include "platform/start_failure.h"
 #include "platform/web_context.h"
@@ -47,7 +48,8 @@ int main(int argc, char** argv) {
   if (!dbs && dbs.error() == vl::kAlreadyRunning) vl::end_start(dbs.error().message);
   if (!dbs) vl::stop_start("setup failed: " + dbs.error().message);
 
-  WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir, (*dbs)->media_dir);
+  const vl::Endpoints endpoints = vl::program_endpoints();
+  WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir, (*dbs)->media_dir, endpoints.update.host);
   vl::WindowRegistry windows(context, automation);
   windows.set_accel_group(menu->accel_group);
   if (automation) vl::enable_automation(context, windows);
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
   vl::report_closed_output_windows(windows, host);
 
   vl::CommandRegistry registry;
-  vl::register_all_commands(registry, {screens});
+  vl::register_all_commands(registry, {screens}, endpoints);
 
   vl::Executor executor;
   vl::Dispatcher dispatcher(std::move(registry), **dbs, host, executor);

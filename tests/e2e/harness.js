@@ -24,6 +24,9 @@
 //                  to lay fixture files there
 //   args, env      extra program arguments and environment
 //   keepDataHome   keep the temporary XDG_DATA_HOME after stop() (stopAll still removes it)
+//   endpoints      { updateSite, caFile }: run the test program build/vesperlumen-e2e instead,
+//                  pointed at a local HTTPS test server (updateSite "localhost:PORT") that it
+//                  trusts through caFile; the release program never takes these
 // runProgram(options) starts the program alone (no WebDriver, no automation) with the same
 // options; see its comment. Its run has display and screenshot(name) too.
 // app.driver is the selenium WebDriver; every window ("main", "out-0", "id-0", ...) is one of
@@ -36,7 +39,8 @@
 // Display: when DISPLAY is unset, or VL_E2E_XVFB=1, the harness starts its own Xvfb on a free
 // display with the openbox window manager (window state such as "maximized" needs one), shared
 // by the tests of one file and stopped at exit. The program is build/vesperlumen unless
-// VL_BINARY names another build. Nothing reads standard input; every wait has a time-out.
+// VL_BINARY names another build (VL_TEST_BINARY for the test program). Nothing reads standard
+// input; every wait has a time-out.
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -49,6 +53,15 @@ import { sleep, waitFor } from './support.js';
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '..', '..');
 export const binary = path.resolve(process.env.VL_BINARY || path.join(repoRoot, 'build', 'vesperlumen'));
+export const testBinary = path.resolve(process.env.VL_TEST_BINARY || path.join(repoRoot, 'build', 'vesperlumen-e2e'));
+
+// The test program's environment for the endpoints a test names.
+function endpointEnv(endpoints) {
+  const env = {};
+  if (endpoints.updateSite) env.VL_TEST_UPDATE_SITE = endpoints.updateSite;
+  if (endpoints.caFile) env.VL_TEST_CA_FILE = endpoints.caFile;
+  return env;
+}
 
 const children = new Set();   // every process this harness spawned
 const tempDirs = new Set();
@@ -168,7 +181,8 @@ function removeTemp(dir) {
 // What every run of the program needs: a display, its own data and runtime
 // folders, a log file for its output and the environment pointing at them.
 async function prepareRun(options) {
-  if (!fs.existsSync(binary)) throw new Error(`${binary} does not exist: build the program first`);
+  const program = options.endpoints ? testBinary : binary;
+  if (!fs.existsSync(program)) throw new Error(`${program} does not exist: build the program first`);
   const displayName = await ensureDisplay();
   const ownDataHome = !options.dataHome;
   const dataHome = options.dataHome || makeTemp('vl-e2e-data-');
@@ -185,13 +199,14 @@ async function prepareRun(options) {
     XDG_DATA_HOME: dataHome,
     XDG_RUNTIME_DIR: runtimeDir,
     NO_AT_BRIDGE: '1',
+    ...(options.endpoints ? endpointEnv(options.endpoints) : {}),
     ...(options.env || {}),
   };
-  return { ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env };
+  return { program, ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env };
 }
 
 export async function launch(options = {}) {
-  const { ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env } = await prepareRun(options);
+  const { program, ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env } = await prepareRun(options);
   const port = await freePort();
   const driverProc = track(spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', logFd, logFd], env, detached: true }));
   fs.closeSync(logFd);
@@ -255,7 +270,7 @@ export async function launch(options = {}) {
     }, 15000, 100);
     const capabilities = {
       browserName: 'vesperlumen',
-      'webkitgtk:browserOptions': { binary, args: ['--automation', ...(options.args || [])] },
+      'webkitgtk:browserOptions': { binary: program, args: ['--automation', ...(options.args || [])] },
     };
     const driver = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
     app.driver = driver;
@@ -296,8 +311,8 @@ export async function launch(options = {}) {
 // what a WebDriver session does not survive, such as a crashed web process.
 // Resolves once the program's log folder exists; stop() ends it.
 export async function runProgram(options = {}) {
-  const { ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env } = await prepareRun(options);
-  const child = track(spawn(binary, options.args || [], {
+  const { program, ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env } = await prepareRun(options);
+  const child = track(spawn(program, options.args || [], {
     stdio: ['ignore', logFd, logFd],
     detached: true,
     env,

@@ -1,6 +1,8 @@
 // What the end-to-end tests share: waiting for the real program, key presses
 // as an operator makes them, tabs, windows by label, and the page errors that
 // reached the log.
+import fs from 'node:fs';
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Polls `fn` until it answers something truthy (a throw counts as not yet); answers that. */
@@ -57,4 +59,56 @@ export async function scriptIn(app, handle, back, source) {
 export async function uiErrors(app) {
   const log = await app.call('read_log');
   return log.split('\n').filter((line) => line.includes('UI-ERROR'));
+}
+
+/** Real key presses (XTEST) into the control window, brought to the front first; e.g. 'ctrl+n'. */
+export async function pressInMain(app, ...combos) {
+  // GTK's unmapped leader window carries the same name.
+  const id = app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n')[0];
+  await waitFor('the control window in front', () => {
+    if (app.x11('xdotool', ['getactivewindow']).trim() === id) return true;
+    app.x11('xdotool', ['windowactivate', id]);
+    return false;
+  }, 10000, 200);
+  for (const combo of combos) app.x11('xdotool', ['key', '--clearmodifiers', combo]);
+}
+
+/** The title of the topmost open dialog, or null. */
+export const dialogTitle = (app) => app.script(
+  "const all = document.querySelectorAll('.modal-title'); return all.length ? all[all.length - 1].textContent : null");
+
+/** Clicks a button by its text in the topmost dialog, or inside the element `scope` names. */
+export const clickButton = (app, text, scope = null) => app.script(
+  `const root = arguments[1] ? document.querySelector(arguments[1]) : [...document.querySelectorAll('.modal')].pop();
+   const b = root && [...root.querySelectorAll('button')].find((n) => n.textContent === arguments[0]);
+   if (!b) throw new Error('no button ' + arguments[0]);
+   b.click();`, text, scope);
+
+/** Picks the option `optionText` of the drop-down whose accessible name is `selectLabel`, by mouse. */
+export async function choose(app, selectLabel, optionText, within = 'document') {
+  await app.script(`const root = arguments[1] === 'document' ? document : [...document.querySelectorAll(arguments[1])].pop();
+    root.querySelector('.select-btn[aria-label="' + arguments[0] + '"]').click();`, selectLabel, within);
+  const at = await waitFor(`the option ${optionText}`, () => app.script(
+    `const rows = [...document.querySelectorAll('.select-popup .row')];
+     const i = rows.findIndex((r) => r.textContent === arguments[0]);
+     return i >= 0 ? String(i) : null;`, optionText));
+  await app.driver.findElement({ css: `.select-popup .row[data-index="${at}"]` }).click();
+}
+
+/**
+ * A screenshot of what the screen settled on: the X screen follows the page a moment
+ * later, so shots are taken until two in a row are the same. Answers the file.
+ */
+export async function settledScreenshot(app, name, timeoutMs = 15000) {
+  let last = await app.screenshot(name);
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    await sleep(400);
+    const next = await app.screenshot(name);
+    const same = fs.readFileSync(next).equals(fs.readFileSync(last));
+    fs.rmSync(last, { force: true });
+    last = next;
+    if (same) break;
+  }
+  return last;
 }

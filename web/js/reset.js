@@ -4,6 +4,7 @@ import { resetThemes as resetThemesCommand } from './api.js';
 import { setThemePref } from './desktop.js';
 import { DEFAULT_DISPLAY } from './output-state.js';
 import { PREFERENCE_KEYS, removePref } from './prefs.js';
+import { importOptional } from './shell/modules.js';
 import { PANE_VARIABLES } from './shell/panes.js';
 
 export function resetSettings(store) {
@@ -25,6 +26,7 @@ export async function resetThemes(store) {
   // name a different theme.
   const { updateDisplay } = await import('./display.js');
   updateDisplay(store, { themeId: null });
-  const { loadThemes } = await import('./theme.js');
-  await loadThemes(store);
+  // Without the theme module there is no theme list in the window to reload.
+  const theme = await importOptional('theme');
+  if (theme) await theme.loadThemes(store);
 }

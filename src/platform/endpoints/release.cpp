@@ -1,0 +1,7 @@
+#include "platform/program_endpoints.h"
+
+namespace vl {
+
+Endpoints program_endpoints() { return release_endpoints(); }
+
+}  // namespace vl

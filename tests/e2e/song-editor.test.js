@@ -1,0 +1,227 @@
+// The song editor in the real program: a new Malayalam song with chords and a
+// transliteration written in it, found and shown, then deleted; a stored song
+// saved without changes keeps its text; Save never makes two songs; the Text
+// view warns before the cards would leave lines out.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { launch, stopAll } from './harness.js';
+import { choose, clickButton, dialogTitle, keys, openTab, pressInMain, settledScreenshot, waitFor } from './support.js';
+
+after(stopAll);
+
+const VERSE_1 = '[G]കർത്താവ് എന്റെ [C]ഇടയൻ';
+const VERSE_2 = 'എനിക്കു മുട്ടു വരികയില്ല';
+const CHORUS = 'ഹല്ലേലൂയ്യാ [A]സ്തോത്രം';
+
+const dialogCount = (app) => app.script("return document.querySelectorAll('.modal').length");
+const cardCount = (app) => app.script("return document.querySelectorAll('.stanza-card').length");
+const slideTitle = (app) => app.script("return document.getElementById('slides-title').textContent");
+const previewLines = (app) => app.script(
+  "return [...document.querySelectorAll('#panes .live-monitor .layer-lyrics .line')].map((l) => l.textContent)");
+const hits = (app, query) => app.api('searchSongs', query, null);
+
+// The n-th (0-based) element matching `selector` inside the editor, clicked as a mouse would.
+async function clickIn(app, selector, n = 0) {
+  const nodes = await app.driver.findElements({ css: `.song-editor ${selector}` });
+  await nodes[n].click();
+}
+
+async function newSongEditor(app) {
+  await openTab(app, 'songs');
+  await waitFor('the editor for a new song', async () => {
+    if ((await dialogTitle(app)) === 'New song') return true;
+    await pressInMain(app, 'ctrl+n'); // File > New Song
+    return (await dialogTitle(app)) === 'New song';
+  }, 20000, 500);
+}
+
+async function editLoadedSong(app) {
+  await app.script("document.getElementById('btn-song-edit').click()");
+  await waitFor('the editor', async () => (await dialogTitle(app)) === 'Edit song');
+}
+
+async function showSong(app, query, title) {
+  await app.script(`const box = document.getElementById('search');
+    box.value = arguments[0]; box.dispatchEvent(new Event('input'));`, query);
+  await waitFor(`the hit ${title}`, () => app.script(
+    "return document.querySelector('#songs-body .row')?.textContent === arguments[0]", title));
+  await app.driver.findElement({ css: '#songs-body .row' }).click();
+  await waitFor(`${title} loaded`, async () => (await slideTitle(app)) === title);
+}
+
+test('a new Malayalam song with chords: written, found, shown live, deleted', async () => {
+  const app = await launch();
+  try {
+    await newSongEditor(app);
+    assert.equal(await app.script('return document.activeElement.id'), 'song-title');
+    await keys(app, 'കർത്താവ് എന്റെ ഇടയൻ');
+    await choose(app, 'Language', 'Malayalam', '.modal');
+
+    await clickIn(app, '.card-lyrics');
+    await keys(app, VERSE_1, Key.ENTER, VERSE_2);
+    // A chord from the picker at the cursor: D minor at the end of the second line.
+    await clickIn(app, '.card-foot button');
+    await waitFor('the chord picker', () => app.script("return !!document.querySelector('.chord-popover')"));
+    await choose(app, 'Chord root', 'D', '.chord-popover');
+    await choose(app, 'Chord type', 'Minor', '.chord-popover');
+    assert.equal(await app.script("return document.querySelector('.chord-preview').textContent"), '[Dm]');
+    await app.script("document.querySelector('.chord-popover .btn.primary').focus()");
+    await keys(app, Key.ENTER);
+    await waitFor('the chord in the lyrics', () => app.script(
+      "return document.querySelector('.card-lyrics').value.endsWith('[Dm]')"));
+    assert.equal(await app.script('return document.activeElement.className'), 'textarea card-lyrics');
+
+    // The automatic reading of the verse, copied into the card to keep it.
+    await clickIn(app, '.card-foot button', 1);
+    const auto = await waitFor('the automatic transliteration', () => app.script(
+      "const a = document.querySelector('.auto-translit'); return a.classList.contains('hint') ? null : a.textContent"));
+    assert.equal(auto, 'kartthaavu ente idayan\nenikku muttu varikayilla'); // chords are not read out
+    await clickButton(app, 'Edit this', '.card-translit');
+    assert.equal(await app.script("return document.querySelector('.card-own-translit').value"), auto);
+
+    await clickButton(app, 'Chorus', '.add-bar');
+    assert.equal(await cardCount(app), 2);
+    await keys(app, CHORUS); // the new card's lyrics have the focus
+    for (const mode of ['light', 'dark']) {
+      await app.script('document.documentElement.dataset.theme = arguments[0]', mode);
+      await settledScreenshot(app, `song-editor-${mode}`);
+    }
+    await app.script("document.documentElement.dataset.theme = 'light'");
+
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.ENTER).keyUp(Key.CONTROL).perform();
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    // The saved song is revealed: selected in the list, its slides shown.
+    await waitFor('the new song shown', async () => (await slideTitle(app)) === 'കർത്താവ് എന്റെ ഇടയൻ');
+    const [hit] = await hits(app, 'ഇടയൻ');
+    const stored = await app.api('getSong', hit.id);
+    const translitLines = auto.split('\n').map((line) => `~ ${line}`);
+    assert.equal(stored.body, ['#Verse 1', VERSE_1, `${VERSE_2}[Dm]`, ...translitLines, '', '#Chorus', CHORUS].join('\n'));
+    assert.equal(stored.lang, 'ml');
+
+    // Put live: the preview shows the lyrics without chords.
+    await app.driver.findElement({ css: '#slides-body .row' }).click();
+    await waitFor('the verse live', async () => (await previewLines(app))[0] === 'കർത്താവ് എന്റെ ഇടയൻ');
+
+    // Edit > Delete > confirm: the output clears, the pane empties, the song is gone.
+    await editLoadedSong(app);
+    await clickButton(app, 'Delete');
+    await waitFor('the confirmation', async () => (await dialogTitle(app)) === 'Delete song');
+    assert.match(await app.script("return [...document.querySelectorAll('.modal-body')].pop().textContent"),
+      /^Delete കർത്താവ് എന്റെ ഇടയൻ\? This cannot be undone\.$/);
+    await clickButton(app, 'Delete');
+    await waitFor('both dialogs closed', async () => (await dialogCount(app)) === 0);
+    await waitFor('the output cleared', async () => (await previewLines(app)).length === 0);
+    assert.equal(await slideTitle(app), 'Slides');
+    assert.deepEqual(await hits(app, 'ഇടയൻ'), []);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a stored song saved without changes keeps its text; the cards show it as stored', async () => {
+  const app = await launch();
+  const body = '#Verse 7\na\n\n#Chorus 2\nb\n\n#Refrain @r\nc';
+  try {
+    await openTab(app, 'songs');
+    const id = await app.api('createSong', { title: 'Seventh Verse', lang: 'en', body });
+    await showSong(app, 'Seventh', 'Seventh Verse');
+
+    await editLoadedSong(app);
+    const cards = await app.script(`return [...document.querySelectorAll('.stanza-card')].map((c) => [
+      c.querySelector('.select-btn').textContent, c.querySelector('.card-number').textContent,
+      c.querySelector('.card-name').hidden ? null : c.querySelector('.card-name').value,
+      c.querySelector('.card-key').value, c.querySelector('.card-key').placeholder])`);
+    assert.deepEqual(cards, [
+      ['Verse', '1', null, '', '1'],
+      ['Custom', '', 'Chorus 2', '', ''],
+      ['Custom', '', 'Refrain', 'r', ''],
+    ]);
+    await clickButton(app, 'Save');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    assert.equal((await app.api('getSong', id)).body, body);
+
+    // Through the Text view and back: still no change to the lyrics.
+    await editLoadedSong(app);
+    await clickButton(app, 'Text', '.editor-tabs');
+    await waitFor('the Text view', () => app.script("return !document.querySelector('.editor-text').hidden"));
+    assert.equal(await app.script("return document.getElementById('song-text').value"),
+      '#Verse 1\na\n\n#Chorus 2\nb\n\n#Refrain @r\nc');
+    await clickButton(app, 'Slides', '.editor-tabs');
+    await waitFor('the Slides view', () => app.script("return !document.querySelector('.editor-slides').hidden"));
+    await clickButton(app, 'Save');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    assert.equal((await app.api('getSong', id)).body, body);
+
+    // A card without a label cannot keep a hotkey; Escape warns once about the change.
+    await editLoadedSong(app);
+    await choose(app, 'Slide type', 'No label', '.modal');
+    assert.equal(await app.script("return document.querySelector('.card-key').disabled"), true);
+    await keys(app, Key.ESCAPE);
+    assert.equal(await app.script("return document.querySelector('.form-note').textContent"),
+      'Unsaved changes. Press Escape again to discard them.');
+    assert.equal(await dialogCount(app), 1);
+    await keys(app, Key.ESCAPE);
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    assert.equal((await app.api('getSong', id)).body, body);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('Save never makes two songs; a pasted song splits; the Text view warns before leaving lines out', async () => {
+  const app = await launch();
+  try {
+    // A double click on Save.
+    await newSongEditor(app);
+    await keys(app, 'Twice Clicked');
+    await clickIn(app, '.card-lyrics');
+    await keys(app, 'one line');
+    const save = await app.driver.findElement({ css: '.modal .btn.primary' });
+    await app.driver.actions().doubleClick(save).perform();
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+
+    // Ctrl+Enter twice.
+    await newSongEditor(app);
+    await keys(app, 'Twice Pressed');
+    await clickIn(app, '.card-lyrics');
+    await keys(app, 'one line');
+    await app.driver.actions().keyDown(Key.CONTROL).sendKeys(Key.ENTER, Key.ENTER).keyUp(Key.CONTROL).perform();
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    await waitFor('both shown', async () => (await slideTitle(app)) === 'Twice Pressed');
+    assert.deepEqual((await hits(app, 'Twice')).map((h) => h.title).sort(), ['Twice Clicked', 'Twice Pressed']);
+
+    // A whole song pasted into an empty Chorus card fills it and adds the rest after it.
+    await newSongEditor(app);
+    await keys(app, 'Pasted');
+    await choose(app, 'Slide type', 'Chorus', '.modal');
+    await app.script(`const box = document.querySelector('.card-lyrics');
+      const data = new DataTransfer();
+      data.setData('text/plain', 'A\\r\\n\\r\\n#Bridge\\r\\nB');
+      box.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`);
+    await waitFor('two cards', async () => (await cardCount(app)) === 2);
+    assert.deepEqual(await app.script(`return [...document.querySelectorAll('.stanza-card')].map((c) => [
+      c.querySelector('.select-btn').textContent, c.querySelector('.card-lyrics').value])`), [['Chorus', 'A'], ['Bridge', 'B']]);
+    assert.equal(await app.script("return document.querySelector('.form-note').textContent"),
+      'Split into 2 slides. Check the types and move them around if needed.');
+
+    // Text with a label that labels nothing: switching asks first.
+    await clickButton(app, 'Text', '.editor-tabs');
+    await waitFor('the Text view', () => app.script("return !document.querySelector('.editor-text').hidden"));
+    await app.driver.findElement({ id: 'song-text' }).sendKeys(Key.ENTER, Key.ENTER, '#Ending');
+    await clickButton(app, 'Slides', '.editor-tabs');
+    await waitFor('the question', async () => (await dialogTitle(app)) === 'Switch to Slides');
+    assert.match(await app.script("return [...document.querySelectorAll('.modal-body')].pop().textContent"),
+      /^One line of the text would be left out of the slides/);
+    await clickButton(app, 'Cancel');
+    await waitFor('back in the editor', async () => (await dialogTitle(app)) === 'New song');
+    assert.equal(await app.script("return document.querySelector('.editor-slides').hidden"), true);
+    await clickButton(app, 'Slides', '.editor-tabs');
+    await waitFor('the question', async () => (await dialogTitle(app)) === 'Switch to Slides');
+    await clickButton(app, 'Switch anyway');
+    await waitFor('the Slides view', () => app.script("return !document.querySelector('.editor-slides').hidden"));
+    assert.equal(await cardCount(app), 2);
+  } finally {
+    await app.stop();
+  }
+});

@@ -1,0 +1,366 @@
+// The song editor: a dialog that creates a song or changes a stored one. The
+// lyrics are edited either as stanza cards (Slides) or as one lyric text (Text);
+// switching converts through the back end, saving sends the song to it.
+import { composeBody, createSong, previewSlides, songLanguages, updateSong } from './api.js';
+import { button, confirmDialog, el, errorLine, field, input, textarea } from './components/form.js';
+import { createLanguageSelect } from './components/language-select.js';
+import { openModal } from './components/modal.js';
+import { createSelect } from './components/select.js';
+import { createTabs } from './components/tabs.js';
+import { reportError } from './error-log.js';
+import { tagKind } from './slide-view.js';
+import { createCardView } from './song-editor/card-view.js';
+import {
+  KINDS, cardsFromSlides, cardsHaveLyrics, cardsToStanzas, droppedLineCount, isBlank, newCard, pastedCards,
+  storedLabel, verseNumbers,
+} from './song-editor/cards.js';
+
+const TEXT_HINT = 'Start a slide with #Verse 1, #Chorus or #Bridge @b to label it (@x sets the hotkey). '
+  + 'Chords go inline like [C]word. Lines starting with ~ are a transliteration. Separate slides with a blank line.';
+const UNSAVED = 'Unsaved changes. Press Escape again to discard them.';
+const MORE_KINDS = KINDS.filter((k) => !['verse', 'chorus', 'bridge'].includes(k.id))
+  .map((k) => ({ value: k.id, label: k.id === 'none' ? 'Unlabelled slide' : k.menu }));
+
+// An editor is being opened: a second request in that moment (a menu key
+// pressed twice) must not open a second one.
+let opening = false;
+
+const errorText = (error) => (error instanceof Error ? error.message : String(error ?? 'Unknown error'));
+
+// Asks before the cards leave out lines of the text; true to go on.
+function confirmDroppedLines(count) {
+  return confirmDialog({
+    openModal,
+    title: 'Switch to Slides',
+    confirmLabel: 'Switch anyway',
+    build: (body) => {
+      const lines = count === 1 ? 'One line' : `${count} lines`;
+      body.append(el('p', null, `${lines} of the text would be left out of the slides: a label with no lyrics `
+        + 'under it, or transliteration lines in a slide without lyrics. Add lyrics under them to keep them.'));
+    },
+  });
+}
+
+/**
+ * Opens the editor for `song` (a stored song read without key change or
+ * splitting) or, without one, for a new song in `defaultLang`. `onSaved(id)`
+ * runs after a save, once the dialog is closed; with `onDelete(song,
+ * closeEditor)` an edited song can be deleted. Resolves once the dialog is open.
+ */
+export async function openSongEditor(options = {}) {
+  if (opening) return;
+  opening = true;
+  try {
+    let existing = [];
+    let languagesError = null;
+    try {
+      const langs = await songLanguages();
+      existing = Array.isArray(langs) ? langs : [];
+    } catch (error) {
+      // The common languages are still offered; the operator sees why no others are.
+      languagesError = errorText(error);
+    }
+    buildEditor(options, existing, languagesError);
+  } finally {
+    opening = false;
+  }
+}
+
+function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, existing, languagesError) {
+  let lang = song ? song.lang : (defaultLang || existing[0] || 'ml');
+  let view = 'cards';
+  let dirty = false;
+  let armed = false;
+  // Until the lyrics change, a stored song is saved with its stored text, so its
+  // numbering and hotkeys stay exactly as written.
+  let lyricsChanged = false;
+  let saving = false;
+  let switching = false;
+  let entries = [];
+
+  const title = input('song-title', song?.title ?? '', 'Song title');
+  const author = input('song-author', song?.author ?? '', '');
+  const musicalKey = input('song-key', song?.original_key ?? song?.key ?? '', 'e.g. G');
+  const text = textarea('song-text', '');
+  text.id = 'song-text';
+  text.setAttribute('aria-label', 'Song text');
+  const cardsBox = el('div', 'stanza-cards');
+  const slidesView = el('div', 'editor-slides');
+  const textView = el('div', 'editor-text');
+  textView.hidden = true;
+  const note = el('div', 'form-note');
+  note.setAttribute('role', 'status');
+  const error = errorLine();
+  let saveButton = null;
+
+  function changed({ lyrics = true } = {}) {
+    dirty = true;
+    armed = false;
+    note.textContent = '';
+    if (lyrics) lyricsChanged = true;
+  }
+
+  // -- cards ------------------------------------------------------------------
+
+  function refreshCards() {
+    const numbers = verseNumbers(entries.map((e) => e.card));
+    entries.forEach((entry, i) => entry.view.refresh({
+      verseNumber: numbers[i],
+      first: i === 0,
+      last: i === entries.length - 1,
+      colourKind: storedLabel(entry.card) == null ? 'custom' : tagKind(storedLabel(entry.card)),
+    }));
+  }
+
+  function makeEntry(card) {
+    const entry = { card };
+    entry.view = createCardView(card, {
+      getLang: () => lang,
+      onEdit: () => {
+        changed();
+        refreshCards();
+      },
+      onMove: (delta) => moveCard(entry, delta),
+      onDuplicate: () => duplicateCard(entry),
+      onRemove: () => removeCard(entry),
+      onPasteSong: (pasted) => pasteSong(entry, pasted),
+    });
+    return entry;
+  }
+
+  function drawCards() {
+    cardsBox.replaceChildren(...entries.map((e) => e.view.el));
+    refreshCards();
+  }
+
+  function setCards(cards) {
+    entries = cards.map(makeEntry);
+    drawCards();
+    for (const entry of entries) entry.view.init();
+  }
+
+  function insertEntries(at, cards) {
+    const fresh = cards.map(makeEntry);
+    entries.splice(at, 0, ...fresh);
+    drawCards();
+    for (const entry of fresh) entry.view.init();
+    return fresh;
+  }
+
+  function moveCard(entry, delta) {
+    const from = entries.indexOf(entry);
+    const to = from + delta;
+    if (from < 0 || to < 0 || to >= entries.length) return;
+    entries.splice(from, 1);
+    entries.splice(to, 0, entry);
+    drawCards();
+    changed();
+    entry.view.focusLyrics();
+  }
+
+  function duplicateCard(entry) {
+    const at = entries.indexOf(entry);
+    const { card } = entry;
+    const [copy] = insertEntries(at + 1, [{ ...newCard(card.kind), custom: card.custom, lyrics: card.lyrics,
+      translit: card.translit, open: card.open }]);
+    changed();
+    copy.view.focusLyrics();
+  }
+
+  function removeCard(entry) {
+    const at = entries.indexOf(entry);
+    if (at < 0) return;
+    entries.splice(at, 1);
+    if (entries.length === 0) insertEntries(0, [newCard()]);
+    else drawCards();
+    changed();
+    entries[Math.min(at, entries.length - 1)].view.focusLyrics();
+  }
+
+  function addCard(kind) {
+    const [entry] = insertEntries(entries.length, [newCard(kind)]);
+    changed();
+    entry.view.focusStart();
+    entry.view.el.scrollIntoView({ block: 'nearest' });
+  }
+
+  async function pasteSong(entry, pasted) {
+    let slides;
+    try {
+      slides = await previewSlides(pasted);
+    } catch (e) {
+      reportError(e, 'song editor: paste');
+      return;
+    }
+    if (!Array.isArray(slides) || slides.length === 0) return;
+    const cards = pastedCards(slides);
+    if (isBlank(entry.card.lyrics)) {
+      const [first] = cards.splice(0, 1);
+      entry.view.fill(first.lyrics, first.translit);
+    }
+    insertEntries(entries.indexOf(entry) + 1, cards);
+    changed();
+    note.textContent = `Split into ${slides.length} slides. Check the types and move them around if needed.`;
+  }
+
+  // -- views ------------------------------------------------------------------
+
+  const tabs = createTabs({
+    label: 'Lyrics view',
+    tabs: [{ id: 'cards', label: 'Slides' }, { id: 'text', label: 'Text' }],
+    value: 'cards',
+    onChange: (next) => {
+      // The tab shows the new view only once the lyrics were converted.
+      tabs.select(view, { notify: false });
+      switchView(next);
+    },
+  });
+  tabs.el.classList.add('editor-tabs');
+  tabs.el.querySelector('[data-tab="text"]')?.setAttribute('title', 'Edit the whole song as plain text');
+
+  async function switchView(next) {
+    if (next === view || switching) return;
+    error.textContent = '';
+    switching = true;
+    try {
+      if (next === 'text') {
+        text.value = await composeBody(cardsToStanzas(entries.map((e) => e.card)));
+      } else {
+        const slides = await previewSlides(text.value);
+        const lost = droppedLineCount(text.value, slides);
+        if (lost > 0 && !(await confirmDroppedLines(lost))) return;
+        setCards(cardsFromSlides(slides));
+      }
+    } catch (e) {
+      // The view and its lyrics stay as they were.
+      reportError(e, 'song editor: switching view');
+      return;
+    } finally {
+      switching = false;
+    }
+    view = next;
+    slidesView.hidden = view !== 'cards';
+    textView.hidden = view !== 'text';
+    tabs.select(view, { notify: false });
+    if (view === 'text') text.focus();
+    else entries[0]?.view.focusLyrics();
+  }
+
+  // -- saving -----------------------------------------------------------------
+
+  function lyricsOfInput() {
+    if (song && !lyricsChanged) return { body: song.body };
+    if (view === 'text') return { body: text.value };
+    return { stanzas: cardsToStanzas(entries.map((e) => e.card)) };
+  }
+
+  async function save(close) {
+    if (saving) return;
+    error.textContent = '';
+    if (isBlank(title.value)) {
+      error.textContent = 'Give the song a title.';
+      title.focus();
+      return;
+    }
+    const noLyrics = view === 'text' ? isBlank(text.value) : !cardsHaveLyrics(entries.map((e) => e.card));
+    if (noLyrics) {
+      error.textContent = 'Add some lyrics.';
+      if (view === 'text') text.focus();
+      else entries[0]?.view.focusLyrics();
+      return;
+    }
+    const payload = { title: title.value, lang, author: author.value, key: musicalKey.value, ...lyricsOfInput() };
+    saving = true;
+    if (saveButton) saveButton.disabled = true;
+    let id = song?.id;
+    try {
+      if (song) await updateSong(song.id, payload);
+      else id = await createSong(payload);
+    } catch (e) {
+      error.textContent = errorText(e);
+      return;
+    } finally {
+      saving = false;
+      if (saveButton) saveButton.disabled = false;
+    }
+    dirty = false;
+    close();
+    onSaved?.(id);
+  }
+
+  // -- the dialog -------------------------------------------------------------
+
+  let closeDialog = () => {};
+  const actions = [];
+  if (song && onDelete) {
+    actions.push({ label: 'Delete', danger: true, left: true, onClick: (close) => onDelete(song, close) });
+  }
+  actions.push({ label: 'Cancel', onClick: (close) => close() });
+  actions.push({ label: 'Save', primary: true, onClick: (close) => save(close) });
+
+  closeDialog = openModal({
+    title: song ? 'Edit song' : 'New song',
+    wide: true,
+    actions,
+    canClose: () => {
+      if (!dirty || armed) return true;
+      armed = true;
+      note.textContent = UNSAVED;
+      return false;
+    },
+    build: (body) => {
+      const box = body.parentElement;
+      saveButton = box.querySelector('.modal-actions .btn.primary');
+      const language = createLanguageSelect({
+        label: 'Language',
+        value: lang,
+        existing,
+        onChange: (code) => {
+          lang = code;
+          text.lang = code;
+          for (const entry of entries) entry.view.setLang(code);
+          changed({ lyrics: false });
+        },
+      });
+      for (const node of [title, author, musicalKey]) node.addEventListener('input', () => changed({ lyrics: false }));
+      text.lang = lang;
+      text.addEventListener('input', () => changed());
+
+      const meta = el('div', 'song-meta');
+      meta.append(field('Language', null, language.el), field('Author', 'song-author', author),
+        field('Musical key', 'song-key', musicalKey));
+      const lyricsHead = el('div', 'lyrics-head');
+      lyricsHead.append(el('span', 'field-label', 'Lyrics'), tabs.el);
+
+      const more = createSelect({
+        label: 'Add another kind of slide',
+        placeholder: 'More',
+        onChange: (kind) => {
+          more.setValue(null);
+          addCard(kind);
+        },
+      });
+      more.setOptions(MORE_KINDS);
+      const addBar = el('div', 'add-bar');
+      addBar.append(el('span', 'field-label', 'Add slide:'));
+      for (const kind of ['verse', 'chorus', 'bridge']) {
+        addBar.append(button(KINDS.find((k) => k.id === kind).menu, 'btn small', () => addCard(kind)));
+      }
+      addBar.append(more.el);
+      slidesView.append(cardsBox, addBar);
+      textView.append(text, el('p', 'hint', TEXT_HINT));
+
+      body.classList.add('song-editor');
+      body.append(field('Title', 'song-title', title), meta, lyricsHead, slidesView, textView, note, error);
+      setCards(song ? cardsFromSlides(song.slides) : [newCard()]);
+      if (languagesError) error.textContent = languagesError;
+
+      box.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter' || !(event.ctrlKey || event.metaKey) || event.isComposing) return;
+        event.preventDefault();
+        save(closeDialog);
+      });
+    },
+  });
+  title.focus();
+}
