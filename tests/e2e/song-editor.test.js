@@ -221,6 +221,21 @@ test('Save never makes two songs; a pasted song splits; the Text view warns befo
     await clickButton(app, 'Switch anyway');
     await waitFor('the Slides view', () => app.script("return !document.querySelector('.editor-slides').hidden"));
     assert.equal(await cardCount(app), 2);
+
+    // A language that is not offered, by its code; it is kept for later dialogs.
+    await choose(app, 'Language', 'Other language', '.modal');
+    await waitFor('the language picker', async () => (await dialogTitle(app)) === 'Other language');
+    await keys(app, 'xyz');
+    await waitFor('the code offered', () => app.script(
+      "return [...document.querySelectorAll('.lang-list .row')].map((r) => r.textContent).join('|') === 'Use code \"xyz\"xyz'"));
+    await keys(app, Key.ENTER);
+    await waitFor('back in the editor', async () => (await dialogTitle(app)) === 'New song');
+    assert.equal(await app.script("return document.querySelector('.song-meta .select-btn').textContent"), 'xyz');
+    assert.equal(await app.script("return localStorage.getItem('customLangs')"), '["xyz"]');
+    await clickButton(app, 'Save');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    const [pasted] = await hits(app, 'Pasted');
+    assert.equal((await app.api('getSong', pasted.id)).lang, 'xyz');
   } finally {
     await app.stop();
   }

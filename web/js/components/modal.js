@@ -5,8 +5,15 @@ import { el } from './form.js';
 
 const FOCUSABLE = 'button:not([disabled]), input:not([disabled]), textarea:not([disabled]), [tabindex="0"]';
 
+const shown = (node) => node.offsetParent !== null || node === document.activeElement;
+
 function focusables(box) {
-  return [...box.querySelectorAll(FOCUSABLE)].filter((node) => node.offsetParent !== null || node === document.activeElement);
+  return [...box.querySelectorAll(FOCUSABLE)].filter(shown);
+}
+
+// Only the first: asking every control whether it is shown lays out a long body whole.
+function firstFocusable(box) {
+  return [...box.querySelectorAll(FOCUSABLE)].find(shown);
 }
 
 let counter = 0;
@@ -83,6 +90,6 @@ export function openModal({ title, build, actions = [], onClose, wide = false, c
     return true; // nothing behind a dialog sees Escape
   });
   build?.(body);
-  if (!closed) (focusables(box)[0] ?? box).focus({ preventScroll: true });
+  if (!closed) (firstFocusable(box) ?? box).focus({ preventScroll: true });
   return close;
 }
