@@ -21,10 +21,14 @@ const previewLines = (app) => app.script(
   "return [...document.querySelectorAll('#panes .live-monitor .layer-lyrics .line')].map((l) => l.textContent)");
 const hits = (app, query) => app.api('searchSongs', query, null);
 
-// The n-th (0-based) element matching `selector` inside the editor, clicked as a mouse would.
+// The n-th (0-based) element matching `selector` inside the editor, clicked as a mouse would
+// once it can be (a closing drop-down may still cover it for a moment).
 async function clickIn(app, selector, n = 0) {
-  const nodes = await app.driver.findElements({ css: `.song-editor ${selector}` });
-  await nodes[n].click();
+  await waitFor(`a click on ${selector}`, async () => {
+    const nodes = await app.driver.findElements({ css: `.song-editor ${selector}` });
+    await nodes[n].click();
+    return true;
+  });
 }
 
 async function newSongEditor(app) {

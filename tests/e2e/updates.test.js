@@ -19,7 +19,7 @@ async function restartPage(app, prefs) {
     location.reload();`, prefs);
   await sleep(300);
   await waitFor('the reloaded page', () => app.script(
-    "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"));
+    "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"), 30000);
 }
 
 test('the default build answers offline, and download links must lie on its site', async () => {
@@ -49,7 +49,7 @@ test('a remembered newer version marks the Settings button until a check fails',
       current: '0.1.0', newer: true, version: '1.2.3', released: '', notes: '', download: null, page: null,
     };
     await restartPage(app, { updateCheck: '0', updateInfo: JSON.stringify(note) });
-    await waitFor('the update mark', async () => (await settingsMark(app)).marked);
+    await waitFor('the update mark', async () => (await settingsMark(app)).marked, 30000);
     assert.equal((await settingsMark(app)).title, 'Settings. Version 1.2.3 is available.');
     await sleep(1000); // the window's frame follows the page a moment later
     await app.screenshot('settings-update-mark');

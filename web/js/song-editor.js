@@ -81,7 +81,7 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
   const title = input('song-title', song?.title ?? '', 'Song title');
   const author = input('song-author', song?.author ?? '', '');
   const musicalKey = input('song-key', song?.original_key ?? song?.key ?? '', 'e.g. G');
-  const text = textarea('song-text', '');
+  const text = textarea('song-text-box', '');
   text.id = 'song-text';
   text.setAttribute('aria-label', 'Song text');
   const cardsBox = el('div', 'stanza-cards');
@@ -116,9 +116,9 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
     const entry = { card };
     entry.view = createCardView(card, {
       getLang: () => lang,
-      onEdit: () => {
+      onEdit: (relook) => {
         changed();
-        refreshCards();
+        if (relook) refreshCards();
       },
       onMove: (delta) => moveCard(entry, delta),
       onDuplicate: () => duplicateCard(entry),

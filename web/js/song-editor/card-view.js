@@ -20,7 +20,8 @@ function growing(box) {
 }
 
 /**
- * hooks: getLang(), onEdit() after any change of the card, onMove(delta),
+ * hooks: getLang(), onEdit(relook) after any change of the card (relook: its
+ * kind or name changed, so numbers and looks follow), onMove(delta),
  * onDuplicate(), onRemove(), onPasteSong(text) for a pasted text that holds
  * a blank line.
  */
@@ -32,7 +33,7 @@ export function createCardView(card, hooks) {
     label: 'Slide type',
     onChange: (value) => {
       card.kind = value;
-      hooks.onEdit();
+      hooks.onEdit(true);
     },
   });
   kind.setOptions(KINDS.map((k) => ({ value: k.id, label: k.menu })));
@@ -43,7 +44,7 @@ export function createCardView(card, hooks) {
   name.setAttribute('aria-label', 'Slide name');
   name.addEventListener('input', () => {
     card.custom = name.value;
-    hooks.onEdit();
+    hooks.onEdit(true);
   });
   const key = input(null, card.hotkey, '');
   key.classList.add('card-key');
