@@ -1,7 +1,10 @@
 // The song editor in the real program: a new Malayalam song with chords and a
 // transliteration written in it, found and shown, then deleted; a stored song
 // saved without changes keeps its text; Save never makes two songs; the Text
-// view warns before the cards would leave lines out.
+// view warns before the cards would leave lines out; a library that cannot list
+// its languages still lets the editor open.
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
@@ -240,6 +243,26 @@ test('Save never makes two songs; a pasted song splits; the Text view warns befo
     await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
     const [pasted] = await hits(app, 'Pasted');
     assert.equal((await app.api('getSong', pasted.id)).lang, 'xyz');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the editor still opens, with the common languages, when the library cannot list its own', async () => {
+  const app = await launch();
+  try {
+    await openTab(app, 'songs');
+    // The library changes behind the program's back, so reading its languages fails for real.
+    execFileSync('python3', ['-c', `import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute('ALTER TABLE songs RENAME COLUMN lang TO language')
+db.commit()`, path.join(app.appDir, 'songs.db')]);
+    await newSongEditor(app);
+    assert.match(await app.script("return document.querySelector('.song-editor .form-error').textContent"), /lang/);
+    await app.script("document.querySelector('.song-meta .select-btn').click()");
+    const options = await waitFor('the language list', () => app.script(
+      "const rows = [...document.querySelectorAll('.select-popup .row')]; return rows.length ? rows.map((r) => r.textContent) : null"));
+    assert.deepEqual(options, ['Malayalam', 'Tamil', 'Telugu', 'Kannada', 'Hindi', 'Bangla', 'English', 'Other language']);
   } finally {
     await app.stop();
   }
