@@ -311,7 +311,7 @@ async function start() {
   const createBibleView = use('bible', 'createBibleView');
   const createEventsView = use('events', 'createEventsView');
   // Asked only when a view that shows Bible versions is there to show them.
-  if (createBibleView || createEventsView || showSettings) {
+  if (createBibleView || createEventsView) {
     try {
       const versions = await api.bibleVersions();
       if (Array.isArray(versions)) context.versions = versions;

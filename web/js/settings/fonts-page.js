@@ -1,6 +1,6 @@
 // The Settings dialog's Fonts page: for each language in use, the font, weight,
 // line spacing and size its text takes on the output, the previews and the lists.
-import { songLanguages } from '../api.js';
+import { bibleVersions, songLanguages } from '../api.js';
 import { button, el, languageName } from '../components/form.js';
 import { openLanguagePicker } from '../components/language-select.js';
 import { choiceRow, settingRow } from '../components/setting-row.js';
@@ -82,21 +82,27 @@ export function createFontsPage({ store, versions = [] }) {
     return box;
   }
 
-  async function build() {
-    let songLangs = [];
+  // A list the library cannot give is left out; the other languages still show.
+  async function listOrNone(ask) {
     try {
-      const langs = await songLanguages();
-      if (Array.isArray(langs)) songLangs = langs;
+      const list = await ask();
+      return Array.isArray(list) ? list : [];
     } catch {
-      // the library's languages are left out; the others still show
+      return [];
     }
+  }
+
+  async function build() {
+    // The window asks for the Bibles only when a Bible view is there; otherwise ask here.
+    const [songLangs, bibles] = await Promise.all([listOrNone(songLanguages),
+      versions.length ? versions : listOrNone(bibleVersions)]);
     const [fonts, fontSelect] = await Promise.all([fontsModule, fontSelectModule]);
     const tools = {
       sampleText: fonts?.sampleText ?? null,
       SCRIPT_OF: fonts?.SCRIPT_OF ?? null,
       createFontSelect: fontSelect?.createFontSelect ?? null,
     };
-    const codes = fontLanguages({ songLangs, versions, added: addedLanguages(), langFonts: styles() });
+    const codes = fontLanguages({ songLangs, versions: bibles, added: addedLanguages(), langFonts: styles() });
     const section = el('section', 'settings-section');
     section.append(
       el('h3', 'settings-section-title', 'Fonts by language'),
