@@ -7,6 +7,9 @@
 namespace vl {
 namespace {
 
+// Marks the byte arrays of json_text_value: ASCII "jsontext".
+constexpr std::uint64_t kJsonTextSubtype = 0x6a736f6e74657874;
+
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool valid_utf8(std::string_view s) {
   std::size_t i = 0;
@@ -109,12 +112,29 @@ void write(std::string& out, const OJson& v) {
       out.push_back('}');
       break;
     }
-    default:  // floating point numbers and binary values: as dump() writes them
+    case OJson::value_t::binary:
+      if (is_json_text_value(v)) {
+        const auto& bytes = v.get_binary();
+        out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        break;
+      }
+      [[fallthrough]];
+    default:  // floating point numbers and other byte arrays: as dump() writes them
       out += v.dump(-1, ' ', false, OJson::error_handler_t::replace);
   }
 }
 
 }  // namespace
+
+OJson json_text_value(std::string_view text) {
+  return OJson::binary(std::vector<std::uint8_t>(text.begin(), text.end()), kJsonTextSubtype);
+}
+
+bool is_json_text_value(const OJson& value) {
+  return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == kJsonTextSubtype;
+}
+
+void append_json_string(std::string& out, std::string_view s) { write_string(out, s); }
 
 std::string json_text(const OJson& value) {
   std::string out;

@@ -1,5 +1,8 @@
 #include "lyrics/song_commands.h"
 
+#include <fmt/format.h>
+
+#include "core/json_text.h"
 #include "core/text.h"
 #include "lyrics/lyric_parser.h"
 #include "lyrics/search_turns.h"
@@ -26,29 +29,32 @@ Result<OJson> compose_body(CommandCall& call) {
   return OJson(compose_song_body(stanzas));
 }
 
+// Up to 10,000 rows on every key press: their text is written straight from
+// the index, with no value built and freed for each row.
 Result<OJson> search(CommandCall& call) {
   auto query = VL_TRY(call.arg<std::string>("query"));
   auto lang = VL_TRY(call.arg<std::optional<std::string>>("lang"));
   std::stop_token turn = song_search_turns().take();
   auto db = VL_TRY(lock_songs(call));
-  auto hits = search_songs(*db, query, lang.value_or(""), turn);
-  if (!hits) {
+  std::string text = "[";
+  auto row = [&](std::int64_t id, std::string_view title, std::string_view hit_lang) {
+    if (text.size() > 1) text.push_back(',');
+    text += "{\"id\":";
+    fmt::format_int digits(id);
+    text.append(digits.data(), digits.size());
+    text += ",\"title\":";
+    append_json_string(text, title);
+    text += ",\"lang\":";
+    append_json_string(text, hit_lang);
+    text.push_back('}');
+  };
+  if (auto done = search_songs_into(*db, query, lang.value_or(""), row, turn); !done) {
     // A search typed over is no failure: its answer is dropped anyway.
-    if (hits.error() == kSearchCancelled) return fail(std::move(hits).error());
-    return logged(fail(std::move(hits).error()));
+    if (done.error() == kSearchCancelled) return fail(std::move(done).error());
+    return logged(fail(std::move(done).error()));
   }
-  // Up to 10,000 rows on every key press: each object is built in place.
-  OJson out = OJson::array();
-  auto& rows = out.get_ref<OJson::array_t&>();
-  rows.reserve(hits->size());
-  for (auto& h : *hits) {
-    auto& row = rows.emplace_back(OJson::value_t::object).get_ref<OJson::object_t&>();
-    row.reserve(3);
-    row.emplace_back("id", h.id);
-    row.emplace_back("title", std::move(h.title));
-    row.emplace_back("lang", std::move(h.lang));
-  }
-  return out;
+  text.push_back(']');
+  return json_text_value(text);
 }
 
 Result<OJson> languages(CommandCall& call) {

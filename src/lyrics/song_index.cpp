@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 
+#include "lyrics/db_read.h"
 #include "lyrics/song_db.h"
 
 namespace vl::lyrics {
@@ -13,14 +14,6 @@ namespace {
 
 constexpr auto kTitleCount = static_cast<std::uint32_t>(kTitleWeight);
 constexpr auto kLyricsCount = static_cast<std::uint32_t>(kLyricsWeight);
-
-// A text column as SQLite holds it, valid until the statement moves on: the
-// lyrics of every song are read once and need no copy.
-std::string_view column_view(const sqlite::Statement& st, int col) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), col));
-  return text ? std::string_view(text, static_cast<std::size_t>(sqlite3_column_bytes(st.handle(), col)))
-              : std::string_view();
-}
 
 }  // namespace
 
@@ -103,7 +96,7 @@ Result<bool> SongIndex::build(sqlite::Connection& db) {
   while (agrees && VL_TRY(st.step())) {
     auto found = sizes.find(st.get_int(0));
     agrees = st.get_int(4) == 1 && found != sizes.end() &&
-             add(st.get_int(0), st.get_text(1), column_view(st, 2), column_view(st, 3), found->second);
+             add(st.get_int(0), st.get_text(1), text_view(st, 2), text_view(st, 3), found->second);
   }
   if (!agrees || totals_ != expected) {
     clear();
@@ -131,7 +124,7 @@ Result<bool> SongIndex::refresh(sqlite::Connection& db) {
     st.bind(1, id);
     if (!VL_TRY(st.step())) continue;  // deleted
     auto sizes = VL_TRY(read_fts_sizes(db, id));
-    if (st.get_int(3) != 1 || !sizes || !add(id, st.get_text(0), column_view(st, 1), column_view(st, 2), *sizes))
+    if (st.get_int(3) != 1 || !sizes || !add(id, st.get_text(0), text_view(st, 1), text_view(st, 2), *sizes))
       return build(db);
   }
   if (totals_ != VL_TRY(read_fts_totals(db))) return build(db);

@@ -38,13 +38,13 @@ class SongIndex {
   // the caller then runs the statement itself.
   Result<bool> sync(sqlite::Connection& db);
 
-  // Ranked hits for words as query_words gives them, the last a prefix; none
-  // when `stop` was requested on the way. lang "" means every language.
-  Result<std::optional<std::vector<SongHit>>> search(sqlite::Connection& db, const std::vector<std::string>& words,
-                                                     std::string_view lang, std::size_t limit,
-                                                     const std::stop_token& stop);
+  // Hands the ranked hits for words as query_words gives them (the last a
+  // prefix) to sink, best first, once all are ranked; false, with nothing
+  // handed, when `stop` was requested on the way. lang "" means every language.
+  Result<bool> search(sqlite::Connection& db, const std::vector<std::string>& words, std::string_view lang,
+                      std::size_t limit, const std::stop_token& stop, const SongHitSink& sink);
   // Songs by title (bytes, then id), as the empty query lists them.
-  std::vector<SongHit> list(std::string_view lang, std::size_t limit) const;
+  void list(std::string_view lang, std::size_t limit, const SongHitSink& sink) const;
 
   // A matching song while the answer is ranked.
   struct Ranked {

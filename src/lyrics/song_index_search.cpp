@@ -91,11 +91,8 @@ Status SongIndex::fts_matches(sqlite::Connection& db, const std::string& word, b
   return {};
 }
 
-Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection& db,
-                                                              const std::vector<std::string>& words,
-                                                              std::string_view lang, std::size_t limit,
-                                                              const std::stop_token& stop) {
-  using Answer = std::optional<std::vector<SongHit>>;
+Result<bool> SongIndex::search(sqlite::Connection& db, const std::vector<std::string>& words, std::string_view lang,
+                               std::size_t limit, const std::stop_token& stop, const SongHitSink& sink) {
   // The phrases FTS5 would keep: a word without any token is dropped.
   std::vector<Matches>& phrases = phrases_;
   std::size_t n = 0;
@@ -105,7 +102,7 @@ Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection
     tokenizer_.tokenize(words[i], FTS5_TOKENIZE_QUERY | (prefix ? FTS5_TOKENIZE_PREFIX : 0),
                         [&](std::string_view token) { tokens.emplace_back(token); });
     if (tokens.empty()) continue;
-    if (stop.stop_requested()) return Answer();
+    if (stop.stop_requested()) return false;
     if (phrases.size() <= n) phrases.emplace_back();
     Matches& m = phrases[n++];
     m.slots.clear();
@@ -114,16 +111,15 @@ Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection
     else if (prefix) prefix_matches(tokens[0], m);
     else term_matches(tokens[0], m);
   }
-  std::vector<SongHit> hits;
-  if (n == 0) return Answer(std::move(hits));
+  if (n == 0) return true;
 
   std::optional<std::uint32_t> only_lang;
   if (!lang.empty()) {
     auto known = std::find(langs_.begin(), langs_.end(), lang);
-    if (known == langs_.end()) return Answer(std::move(hits));
+    if (known == langs_.end()) return true;
     only_lang = static_cast<std::uint32_t>(known - langs_.begin());
   }
-  if (stop.stop_requested()) return Answer();
+  if (stop.stop_requested()) return false;
 
   // Songs in every phrase, walked from the shortest list.
   std::size_t shortest = 0;
@@ -159,27 +155,26 @@ Result<std::optional<std::vector<SongHit>>> SongIndex::search(sqlite::Connection
     for (std::size_t i = 0; i < n; ++i) score += bm25_share(idf[i], static_cast<double>(freq[i]), length, avgdl);
     ranked.push_back({-1.0 * score, song.id, slot});
   }
-  if (stop.stop_requested()) return Answer();
+  if (stop.stop_requested()) return false;
 
   if (ranked.size() > limit) {
     std::nth_element(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(limit), ranked.end(), ranks_before);
     ranked.resize(limit);
   }
   std::sort(ranked.begin(), ranked.end(), ranks_before);
-  hits.reserve(ranked.size());
-  for (const Ranked& r : ranked) hits.push_back({r.id, songs_[r.slot].title, langs_[songs_[r.slot].lang]});
-  return Answer(std::move(hits));
+  for (const Ranked& r : ranked) sink(r.id, songs_[r.slot].title, langs_[songs_[r.slot].lang]);
+  return true;
 }
 
-std::vector<SongHit> SongIndex::list(std::string_view lang, std::size_t limit) const {
-  std::vector<SongHit> hits;
+void SongIndex::list(std::string_view lang, std::size_t limit, const SongHitSink& sink) const {
+  std::size_t handed = 0;
   for (std::uint32_t slot : by_title_) {
-    if (hits.size() == limit) break;
+    if (handed == limit) break;
     const Song& song = songs_[slot];
     if (!lang.empty() && langs_[song.lang] != lang) continue;
-    hits.push_back({song.id, song.title, langs_[song.lang]});
+    sink(song.id, song.title, langs_[song.lang]);
+    ++handed;
   }
-  return hits;
 }
 
 }  // namespace vl::lyrics

@@ -11,8 +11,8 @@ namespace {
 
 // The statements the index answers like; they run themselves when the index
 // cannot stand in for songs_fts.
-Result<std::vector<SongHit>> by_statement(sqlite::Connection& db, const std::vector<std::string>& words,
-                                          std::string_view lang, const std::stop_token& stop) {
+Status by_statement(sqlite::Connection& db, const std::vector<std::string>& words, std::string_view lang,
+                    const SongHitSink& sink, const std::stop_token& stop) {
   if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
   sqlite::Statement st;
   if (words.empty()) {
@@ -25,32 +25,47 @@ Result<std::vector<SongHit>> by_statement(sqlite::Connection& db, const std::vec
     st.bind(1, match_expression(words)).bind(2, lang).bind(3, kMaxSongHits);
   }
   StopsOnRequest stops(db, stop);
-  std::vector<SongHit> hits;
   while (true) {
     auto row = st.step();
     if (!row && stop.stop_requested()) return fail(std::string(kSearchCancelled));
     if (!VL_TRY(std::move(row))) break;
-    hits.push_back(SongHit{st.get_int(0), VL_TRY(text_column(st, 1)), VL_TRY(text_column(st, 2))});
+    sink(st.get_int(0), VL_TRY(text_view_column(st, 1)), VL_TRY(text_view_column(st, 2)));
   }
-  return hits;
+  return {};
 }
 
 }  // namespace
 
-Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_view query, std::string_view lang,
-                                          const std::stop_token& stop) {
+Status search_songs_into(sqlite::Connection& db, std::string_view query, std::string_view lang,
+                         const SongHitSink& sink, const std::stop_token& stop) {
   std::vector<std::string> words = query_words(text::trim_view(query));
   SongIndex* index = song_index(db);
   if (index && VL_TRY(index->sync(db))) {
     if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
-    if (words.empty()) return index->list(lang, kMaxSongHits);
+    if (words.empty()) {
+      index->list(lang, kMaxSongHits, sink);
+      return {};
+    }
     StopsOnRequest stops(db, stop);
-    auto answer = index->search(db, words, lang, kMaxSongHits, stop);
-    if (answer && *answer) return std::move(**answer);
+    auto answered = index->search(db, words, lang, kMaxSongHits, stop, sink);
+    if (answered && *answered) return {};
     if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
-    // A failure inside the index: the statement answers, or says what failed.
+    // A failure inside the index (before any row was handed): the statement
+    // answers, or says what failed.
   }
-  return by_statement(db, words, lang, stop);
+  return by_statement(db, words, lang, sink, stop);
+}
+
+Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_view query, std::string_view lang,
+                                          const std::stop_token& stop) {
+  std::vector<SongHit> hits;
+  VL_CHECK(search_songs_into(
+      db, query, lang,
+      [&](std::int64_t id, std::string_view title, std::string_view hit_lang) {
+        hits.push_back({id, std::string(title), std::string(hit_lang)});
+      },
+      stop));
+  return hits;
 }
 
 Result<std::vector<std::string>> song_languages(sqlite::Connection& db) {

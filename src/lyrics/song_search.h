@@ -1,6 +1,7 @@
 // Reading the song library: full-text search and the languages in use.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -27,6 +28,13 @@ struct SongHit {
 // on the way the answer is the error kSearchCancelled.
 Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_view query, std::string_view lang,
                                           const std::stop_token& stop = {});
+
+// One row of an answer; the texts are valid during the call only.
+using SongHitSink = std::function<void(std::int64_t id, std::string_view title, std::string_view lang)>;
+// search_songs' rows handed to `sink` in order, for answers written out without
+// a copy of every title. After an error the rows handed are no answer.
+Status search_songs_into(sqlite::Connection& db, std::string_view query, std::string_view lang,
+                         const SongHitSink& sink, const std::stop_token& stop = {});
 Result<std::vector<std::string>> song_languages(sqlite::Connection& db);
 
 }  // namespace vl::lyrics

@@ -24,5 +24,21 @@ TEST(JsonText, WritesWhatDumpWrites) {
   for (const auto& v : values) EXPECT_EQ(json_text(v), v.dump(-1, ' ', false, OJson::error_handler_t::replace));
 }
 
+// Text written beforehand goes out as it is, also inside other values; a byte
+// array of another kind stays one.
+TEST(JsonText, CopiesTextWrittenBeforehand) {
+  const char* texts[] = {"[]", R"([{"id":1,"title":"a \" b","lang":"en"}])", "\"\u00e9\""};
+  for (const char* text : texts) {
+    EXPECT_TRUE(is_json_text_value(json_text_value(text)));
+    EXPECT_EQ(json_text(json_text_value(text)), text);
+    EXPECT_EQ(json_text(OJson::array({1, json_text_value(text)})), std::string("[1,") + text + "]");
+  }
+  EXPECT_FALSE(is_json_text_value(OJson::binary({'[', ']'}, 7)));
+  EXPECT_FALSE(is_json_text_value(OJson("[]")));
+  std::string quoted;
+  append_json_string(quoted, "a\"\n\xff");
+  EXPECT_EQ(quoted, OJson("a\"\n\xff").dump(-1, ' ', false, OJson::error_handler_t::replace));
+}
+
 }  // namespace
 }  // namespace vl

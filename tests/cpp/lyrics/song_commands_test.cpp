@@ -4,7 +4,9 @@
 
 #include <thread>
 
+#include "core/json_text.h"
 #include "lyrics/fts_query.h"
+#include "lyrics/song_search.h"
 #include "lyrics/search_turns.h"
 #include "song_fixtures.h"
 
@@ -159,6 +161,31 @@ TEST_F(SongCommandsTest, SearchListsRanksAndFilters) {
   EXPECT_EQ(search_ids("cafe\u0301"), Ids{cafe});
   auto hit = ok("search_songs", {{"query", "alpha"}});
   EXPECT_EQ(hit.dump(), R"([{"id":)" + std::to_string(ml) + R"(,"title":"Alpha","lang":"ml"}])");
+}
+
+// The answer goes out as text written row by row: the JSON of the rows
+// search_songs gives, whatever their titles hold.
+TEST_F(SongCommandsTest, TheAnswerTextIsTheJsonOfItsRows) {
+  for (const char* title : {"Quote \" and \\ backslash", "Slash </script> zeta", "\u0d2e\u0d32 \U0001F600 zeta"})
+    create(title, "zeta");
+  auto broken = create("Broken", "zeta");
+  {
+    // An older file may hold a title that is not UTF-8.
+    auto db = dbs_.songs_db.lock().value();
+    ASSERT_TRUE(db->exec("UPDATE songs SET title=CAST(x'7a657461ff20c0af' AS TEXT) WHERE id=" + std::to_string(broken)));
+  }
+  for (const char* query : {"zeta", "", "nowhere"}) {
+    CommandCall c(Invocation{"search_songs", "main", {{"query", query}}, std::nullopt, {}}, &dbs_, &host_);
+    auto answer = run_command(registry_.find("search_songs")->body, c);
+    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_TRUE(is_json_text_value(*answer));
+    OJson rows = OJson::array();
+    auto hits = search_songs(*dbs_.songs_db.lock().value(), query, "");
+    ASSERT_TRUE(hits);
+    for (const auto& h : *hits) rows.push_back({{"id", h.id}, {"title", h.title}, {"lang", h.lang}});
+    EXPECT_EQ(rows.size(), std::string_view(query) == "nowhere" ? 0u : 4u);
+    EXPECT_EQ(json_text(*answer), json_text(rows)) << query;
+  }
 }
 
 // Typed text never fails a search: a NUL or another control character separates

@@ -1,10 +1,12 @@
 // Runs one command of a registry as the dispatcher's task does (errors marked for
-// the log are logged), on the calling thread.
+// the log are logged), on the calling thread. An answer written as JSON text is
+// read back, as the page reads it.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/json_text.h"
 #include "lib/command.h"
 
 namespace vl::testing {
@@ -17,7 +19,13 @@ inline Result<OJson> run_named(const CommandRegistry& registry, const std::strin
     return fail("no command " + name);
   }
   CommandCall call(Invocation{name, "main", std::move(args), std::nullopt, {}}, dbs, host);
-  return run_command(entry->body, call);
+  auto answer = run_command(entry->body, call);
+  if (answer && is_json_text_value(*answer)) {
+    auto read = OJson::parse(json_text(*answer), nullptr, false);
+    EXPECT_FALSE(read.is_discarded()) << name << " answered text that is not JSON";
+    return read;
+  }
+  return answer;
 }
 
 }  // namespace vl::testing
