@@ -2,6 +2,7 @@
 
 #include "themes/system_fonts.h"
 #include "themes/theme_export.h"
+#include "themes/theme_import.h"
 #include "themes/theme_json.h"
 #include "themes/theme_refs.h"
 #include "themes/theme_store.h"
@@ -81,6 +82,11 @@ Result<OJson> export_file(CommandCall& call) {
   return OJson(nullptr);
 }
 
+Result<OJson> import_file(CommandCall& call) {
+  auto path = VL_TRY(call.arg<std::string>("path"));
+  return OJson(VL_TRY(import_theme_file(call.dbs(), path)));
+}
+
 Result<OJson> fonts(CommandCall&) {
   OJson out = OJson::array();
   for (const auto& font : system_font_list()) out.push_back(system_font_json(font));
@@ -100,6 +106,7 @@ void register_theme_commands(CommandRegistry& registry) {
   registry.add({"set_item_theme", Pool::Worker,
                 [](CommandCall& call) { return set_ref(call, ThemeRefTable::EventItems); }});
   registry.add({"export_theme", Pool::Blocking, export_file});
+  registry.add({"import_theme", Pool::Blocking, import_file});
   registry.add({"list_system_fonts", Pool::Blocking, fonts});
 }
 

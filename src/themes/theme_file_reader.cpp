@@ -87,4 +87,11 @@ Status ThemeFileReader::read_picture(std::size_t i, const std::function<Status(s
   return ok();
 }
 
+Result<std::string> ThemeFileReader::picture_head(std::size_t i, std::size_t n) const {
+  const PictureRange& range = pictures_.at(i);
+  std::string head(std::min<std::uint64_t>(range.bytes, n), '\0');
+  VL_CHECK(read_at(range.offset, head.data(), head.size()));
+  return head;
+}
+
 }  // namespace vl::themes

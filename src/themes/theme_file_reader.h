@@ -38,6 +38,8 @@ class ThemeFileReader {
   // Hands picture i's bytes to sink in chunks. A file cut short since it was
   // opened: "Could not read that file.".
   Status read_picture(std::size_t i, const std::function<Status(std::string_view)>& sink) const;
+  // Up to n bytes from the start of picture i.
+  Result<std::string> picture_head(std::size_t i, std::size_t n) const;
 
  private:
   explicit ThemeFileReader(int fd) : fd_(fd) {}
