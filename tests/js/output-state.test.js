@@ -48,6 +48,8 @@ test('a live state keeps its slide, widget and settings', () => {
 test('video commands are checked and clamped', () => {
   const cases = [
     [{ type: 'toggle', extra: 1 }, { type: 'toggle' }],
+    [{ type: 'play', value: 3 }, { type: 'play' }],
+    [{ type: 'pause' }, { type: 'pause' }],
     [{ type: 'seek', value: 1.5 }, { type: 'seek', value: 1 }],
     [{ type: 'seek', value: '0.5' }, null],
     [{ type: 'volume', value: -1 }, { type: 'volume', value: 0 }],

@@ -172,6 +172,7 @@ async function start() {
   const pressed = (node, on) => node?.setAttribute('aria-pressed', on ? 'true' : 'false');
   let seenDisplay = store.get().display;
   let previews = null; // step 6
+  const noteLive = use('media-player', 'noteLive');
   const renderLiveMonitor = () => previews?.render();
 
   store.subscribe((state, changed) => {
@@ -198,6 +199,7 @@ async function start() {
       if (before?.maxLines !== state.display?.maxLines) views.events?.refreshSlides?.();
     }
     if (has('showChords')) for (const node of chordButtons) pressed(node, state.showChords);
+    if (has('live')) noteLive?.(state.live);
     if (has('live') || has('black') || has('outputOpen')) {
       pushOutput();
       renderLiveMonitor();

@@ -74,7 +74,7 @@ export function normalizeOutputState(payload) {
   };
 }
 
-const VIDEO_TYPES = new Set(['toggle', 'seek', 'volume', 'loop', 'mute']);
+const VIDEO_TYPES = new Set(['toggle', 'play', 'pause', 'seek', 'volume', 'loop', 'mute']);
 
 /** A VideoCommand from a message, or null when it is none. */
 export function parseVideoCommand(payload) {
@@ -90,6 +90,9 @@ export function parseVideoCommand(payload) {
       return { type: 'loop', value: Boolean(payload.value) };
     case 'mute':
       return { type: 'mute', muted: Boolean(payload.muted) };
+    case 'play':
+    case 'pause':
+      return { type: payload.type };
     default:
       return { type: 'toggle' };
   }

@@ -3,6 +3,8 @@
 // Everything from data goes in as text.
 
 import { buildColumn } from './columns.js';
+import { thumbUrl } from './media.js';
+import { createAudioPlayer, createVideoPlayer } from './media-player.js';
 import { renderLines } from './render.js';
 
 export function tagKind(label) {
@@ -106,6 +108,29 @@ function fillSongLyrics(body, slide, lang, mode, showChords) {
   for (const line of lines) body.append(chordLine(line, lang));
 }
 
+// The body of a media item's row: a player, or the picture that shows it.
+function fillMedia(body, slide) {
+  const repeat = !!slide.item?.repeat;
+  const onRepeat = slide.setRepeat ?? null;
+  if (slide.audio) {
+    body.append(createAudioPlayer(slide.audio, { repeat, onRepeat }).el);
+    return;
+  }
+  if (slide.media.kind === 'video') {
+    const autoplay = slide.item?.autoplay !== false;
+    body.append(createVideoPlayer(slide.media, { start: slide.start ?? null, autoplay, repeat, onRepeat }).el);
+    return;
+  }
+  const img = document.createElement('img');
+  img.className = 'slide-media-thumb';
+  img.alt = '';
+  img.draggable = false;
+  const url = thumbUrl(slide.media);
+  if (url) img.src = url;
+  if (slide.start) img.addEventListener('click', () => slide.start());
+  body.append(img);
+}
+
 function fillHead(row, slide, index) {
   const head = div('slide-head');
   if (slide.tag) head.append(span(`tag tag-${slide.tag.kind}`, slide.tag.text));
@@ -136,7 +161,9 @@ export function renderSlideRow(row, slide, index, display, showChords) {
   row.classList.add('slide');
   fillHead(row, slide, index);
   const body = div('text');
-  if (slide.summary !== undefined && slide.summary !== null) {
+  if (slide.audio || slide.media) {
+    fillMedia(body, slide);
+  } else if (slide.summary !== undefined && slide.summary !== null) {
     body.textContent = slide.summary;
   } else if (slide.song) {
     fillSongLyrics(body, slide.song, slide.lang, mode, !!showChords);

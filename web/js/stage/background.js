@@ -197,6 +197,13 @@ export function createBackground(host, { video: playsVideo, onVideo, playItems }
         if (video.paused) tryPlay(video).catch(ignore);
         else video.pause();
         break;
+      case 'play':
+        if (video.ended) video.currentTime = 0;
+        if (video.paused) tryPlay(video).catch(ignore);
+        break;
+      case 'pause':
+        if (!video.paused) video.pause();
+        break;
       case 'seek':
         if (Number.isFinite(video.duration)) video.currentTime = clamp01(cmd.value) * video.duration;
         break;
