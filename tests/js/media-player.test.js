@@ -74,6 +74,7 @@ test('the background dialog starts from the setting and hands on the choice', ()
 test('the Delete question names the uses; the selection moves to the next item', () => {
   assert.deepEqual(usesOf({ events: 1, items: 3 }, true), ['1 event', '3 run-sheet items', 'the default background']);
   assert.deepEqual(usesOf({ events: 2, items: 0 }, false), ['2 events']);
+  assert.deepEqual(usesOf({ events: 0, items: 1, themes: 2 }, false), ['1 run-sheet item', '2 themes']);
   assert.deepEqual(usesOf({ events: 0, items: 0 }, false), []);
   const after = [[[1, 2], 1], [[2, 2], 1], [[0, 0], -1], [[0, 4], 0]];
   for (const [[index, length], want] of after) assert.equal(indexAfterDelete(index, length), want, `${index} of ${length}`);

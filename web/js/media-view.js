@@ -31,6 +31,7 @@ export function usesOf(usage, isDefaultBackground) {
   const uses = [];
   if (usage?.events > 0) uses.push(plural(usage.events, 'event'));
   if (usage?.items > 0) uses.push(plural(usage.items, 'run-sheet item'));
+  if (usage?.themes > 0) uses.push(plural(usage.themes, 'theme'));
   if (isDefaultBackground) uses.push('the default background');
   return uses;
 }

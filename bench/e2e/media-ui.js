@@ -1,0 +1,131 @@
+// Scripted timings of the media library in the real program:
+//   grid    the Media tab shown as a grid of 5,000 pictures: from the tab's click to the end
+//           of the first frame drawn after it, and from a scroll to the end of the grid to
+//           the end of the frame that shows its last cards
+//   import  20 pictures of 24 megapixels imported through the page (copy, decode check,
+//           thumbnail): time per file, and the web process's peak resident memory
+// Run: node bench/e2e/media-ui.js [rounds]   (VL_BINARY picks another build)
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { launch, pidsWithDataHome, stopAll } from '../../tests/e2e/harness.js';
+import { waitFor } from '../../tests/e2e/support.js';
+import { summary } from '../stats.mjs';
+
+const ROUNDS = Number(process.argv[2] || 10);
+const RECORDS = 5000;
+const BIG = 20;
+
+// Resolves, in the page, with the milliseconds from `action` to the end of the next frame.
+const FRAME_AFTER = `
+  const [action, done] = [arguments[0], arguments[arguments.length - 1]];
+  const t0 = performance.now();
+  new Function(action)();
+  requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0));`;
+const frameAfter = (app, action) => app.driver.executeAsyncScript(FRAME_AFTER, action);
+
+function peakKb(pid) {
+  try {
+    const status = fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    return Number(/VmHWM:\s+(\d+)/.exec(status)?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
+// The web processes of the run: children of the program named WebKitWebProcess.
+function webProcesses(dataHome) {
+  const out = [];
+  for (const pid of pidsWithDataHome(dataHome)) {
+    try {
+      if (fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProcess')) out.push(pid);
+    } catch {
+      // gone
+    }
+  }
+  return out;
+}
+
+async function benchGrid(dir) {
+  const tiny = path.join(dir, 'tiny.png');
+  execFileSync('convert', ['-size', '64x36', 'gradient:#336699-#993366', tiny]);
+  const paths = [];
+  for (let i = 0; i < RECORDS; i++) {
+    const p = path.join(dir, `Picture ${String(i).padStart(4, '0')}.png`);
+    fs.linkSync(tiny, p);
+    paths.push(p);
+  }
+  let app = await launch({ keepDataHome: true });
+  const { dataHome } = app;
+  for (let i = 0; i < paths.length; i += 500) await app.call('import_media_paths', { paths: paths.slice(i, i + 500) });
+  await app.script("localStorage.setItem('mediaView', 'grid'); localStorage.setItem('mediaTab', 'all');");
+  await app.stop();
+
+  app = await launch({ dataHome });
+  try {
+    await waitFor('the library', () => app.script(
+      "return document.querySelector('#media-tabs-slot .tab .tab-count')?.textContent === '5000'"), 60000);
+    const paint = [];
+    const scroll = [];
+    for (let round = 0; round < ROUNDS; round++) {
+      await app.script("document.getElementById('tab-songs').click()");
+      await new Promise((r) => setTimeout(r, 200));
+      paint.push(await frameAfter(app, "document.getElementById('tab-media').click()"));
+      await new Promise((r) => setTimeout(r, 200));
+      scroll.push(await frameAfter(app, "const g = document.querySelector('#media-list-body > .grid'); g.scrollTop = g.scrollHeight;"));
+      const last = await app.script(`const g = document.querySelector('#media-list-body > .grid');
+        const r = g.lastElementChild.getBoundingClientRect(), b = g.getBoundingClientRect();
+        return r.bottom <= b.bottom + 1 && r.top >= b.top`);
+      if (!last) throw new Error('the last card is not in view after the scroll');
+    }
+    return { paint: summary(paint), scroll: summary(scroll) };
+  } finally {
+    await app.stop();
+  }
+}
+
+async function benchImport(dir) {
+  const big = path.join(dir, 'big.jpg');
+  execFileSync('convert', ['-size', '6000x4000', 'plasma:', '-quality', '90', big], { timeout: 300000 });
+  const paths = [];
+  for (let i = 0; i < BIG; i++) {
+    const p = path.join(dir, `Photo ${i}.jpg`);
+    fs.linkSync(big, p);
+    paths.push(p);
+  }
+  const app = await launch();
+  try {
+    await waitFor('the Media tab', () => app.script("return !!document.querySelector('#media-list-body > .listbox')"), 30000);
+    const pids = webProcesses(app.dataHome);
+    const before = Math.max(0, ...pids.map(peakKb));
+    let peak = before;
+    const sampler = setInterval(() => { peak = Math.max(peak, ...webProcesses(app.dataHome).map(peakKb)); }, 100);
+    const result = await app.driver.executeAsyncScript(`
+      const [paths, done] = arguments;
+      import('app://localhost/js/media.js').then(async (media) => {
+        const notes = [];
+        const store = { get: () => ({}), set: () => {} };
+        const t0 = performance.now();
+        const kept = await media.importFromPaths(paths, store, (n) => notes.push(n));
+        done({ ms: performance.now() - t0, kept: kept.length, notes });
+      }, (e) => done({ error: String(e) }));`, paths);
+    clearInterval(sampler);
+    peak = Math.max(peak, ...webProcesses(app.dataHome).map(peakKb));
+    if (result.error || result.kept !== BIG) throw new Error(`import failed: ${JSON.stringify(result)}`);
+    return { perFileMs: +(result.ms / BIG).toFixed(1), totalMs: Math.round(result.ms), webPeakMiB: Math.round(peak / 1024), webPeakBeforeMiB: Math.round(before / 1024) };
+  } finally {
+    await app.stop();
+  }
+}
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vl-media-bench-'));
+try {
+  const grid = await benchGrid(fs.mkdtempSync(path.join(dir, 'grid-')));
+  console.log(JSON.stringify({ grid, target: 'under 100 ms each' }));
+  const imported = await benchImport(fs.mkdtempSync(path.join(dir, 'import-')));
+  console.log(JSON.stringify({ import: imported, target: 'under 400 ms per picture' }));
+} finally {
+  await stopAll();
+  fs.rmSync(dir, { recursive: true, force: true });
+}
