@@ -1,11 +1,13 @@
 #include "platform/app_scheme.h"
 
+#include <filesystem>
 #include <string>
 
 #include "lib/log.h"
 #include "platform/pure/content_type.h"
 #include "platform/pure/csp.h"
 #include "platform/pure/embedded_files.h"
+#include "platform/pure/media_path.h"
 #include "platform/pure/page_lookup.h"
 #include "platform/pure/site_module.h"
 
@@ -18,13 +20,15 @@ void finish_not_found(WebKitURISchemeRequest* request, const std::string& messag
   g_error_free(error);
 }
 
-void finish_with(WebKitURISchemeRequest* request, std::string_view key, std::string bytes) {
-  auto* heap = new std::string(std::move(bytes));
-  GBytes* gbytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
-                                              [](gpointer s) { delete static_cast<std::string*>(s); }, heap);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
-  WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(gbytes)));
+struct SchemeData {
+  std::string site_module;  // the text of the generated site module
+  std::filesystem::path media_dir;
+};
+
+constexpr std::string_view kMediaPrefix = "/media-file/";
+
+void finish_with_stream(WebKitURISchemeRequest* request, GInputStream* stream, gint64 size, std::string_view key) {
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   std::string type(content_type_for(key));
   webkit_uri_scheme_response_set_content_type(response, type.c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
@@ -36,16 +40,59 @@ void finish_with(WebKitURISchemeRequest* request, std::string_view key, std::str
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
+}
+
+void finish_with(WebKitURISchemeRequest* request, std::string_view key, std::string bytes) {
+  auto* heap = new std::string(std::move(bytes));
+  GBytes* gbytes = g_bytes_new_with_free_func(heap->data(), heap->size(),
+                                              [](gpointer s) { delete static_cast<std::string*>(s); }, heap);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(gbytes);
+  finish_with_stream(request, stream, static_cast<gint64>(g_bytes_get_size(gbytes)), key);
   g_object_unref(stream);
   g_bytes_unref(gbytes);
 }
 
-// data: the text of the generated site module.
+// A file of the media folder by its bare name, from the pages' own origin, so
+// that a picture drawn on a canvas can be read back to make its thumbnail (a
+// file: picture taints the canvas). The same check as for file: loads.
+void serve_media_file(WebKitURISchemeRequest* request, std::string_view escaped, const std::filesystem::path& media_dir) {
+  char* raw = g_uri_unescape_string(std::string(escaped).c_str(), nullptr);
+  std::string name = raw ? raw : "";
+  g_free(raw);
+  if (name.empty() || name.find('/') != std::string::npos) {
+    finish_not_found(request, "Not a file in the media folder: " + name);
+    return;
+  }
+  auto real = media_file_path((media_dir / name).string(), media_dir);
+  if (!real) {
+    finish_not_found(request, real.error().message);
+    return;
+  }
+  GFile* file = g_file_new_for_path(real->c_str());
+  GError* error = nullptr;
+  GFileInputStream* stream = g_file_read(file, nullptr, &error);
+  g_object_unref(file);
+  if (!stream) {
+    finish_not_found(request, error ? error->message : name);
+    if (error) g_error_free(error);
+    return;
+  }
+  std::error_code ec;
+  auto size = std::filesystem::file_size(*real, ec);
+  finish_with_stream(request, G_INPUT_STREAM(stream), ec ? -1 : static_cast<gint64>(size), name);
+  g_object_unref(stream);
+}
+
 void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& scheme = *static_cast<const SchemeData*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
   const std::string_view requested = path ? path : "";
+  if (requested.starts_with(kMediaPrefix)) {
+    serve_media_file(request, requested.substr(kMediaPrefix.size()), scheme.media_dir);
+    return;
+  }
   if (page_key(requested) == kSiteModuleKey) {
-    finish_with(request, kSiteModuleKey, *static_cast<const std::string*>(data));
+    finish_with(request, kSiteModuleKey, scheme.site_module);
     return;
   }
   auto key = resolve_embedded_page(requested);
@@ -64,9 +111,10 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void register_app_scheme(WebKitWebContext* context, std::string_view site_host) {
-  webkit_web_context_register_uri_scheme(context, "app", on_app_request, new std::string(site_module(site_host)),
-                                         [](gpointer s) { delete static_cast<std::string*>(s); });
+void register_app_scheme(WebKitWebContext* context, std::string_view site_host, const std::filesystem::path& media_dir) {
+  webkit_web_context_register_uri_scheme(context, "app", on_app_request,
+                                         new SchemeData{site_module(site_host), media_dir},
+                                         [](gpointer s) { delete static_cast<SchemeData*>(s); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "app");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");

@@ -1,14 +1,16 @@
 // The app scheme: the embedded front-end files, served with their content type
 // and the content-security policy. Registered as secure, CORS-enabled and local
 // (local pages may show file:// media). It also answers js/site.js with the name
-// of the maker's web site the program uses.
+// of the maker's web site the program uses, and /media-file/{name} with that
+// file of the media folder.
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <string_view>
 
 namespace vl {
 
-void register_app_scheme(WebKitWebContext* context, std::string_view site_host);
+void register_app_scheme(WebKitWebContext* context, std::string_view site_host, const std::filesystem::path& media_dir);
 
 }  // namespace vl

@@ -25,7 +25,7 @@ WebKitWebContext* create_web_context(const std::filesystem::path& app_dir, const
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_app_scheme(context, site_host);
+  register_app_scheme(context, site_host, media_dir);
   webkit_web_context_set_web_extensions_directory(context, web_extensions_folder().c_str());
   webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_new_string(media_dir.c_str()));
   return context;

@@ -70,13 +70,34 @@ async function answerChooser(file) {
       return null;
     }
   }, 15000);
-  app.x11('xdotool', ['windowactivate', '--sync', id]);
-  app.x11('xdotool', ['key', '--window', id, 'ctrl+l']);
-  await waitFor('the location field', async () => {
-    app.x11('xdotool', ['type', '--delay', '20', file]);
-    return true;
+  await waitFor('the chooser to have the keyboard', () => {
+    app.x11('xdotool', ['windowactivate', id]);
+    return app.x11('xdotool', ['getactivewindow']).trim() === id;
   });
-  app.x11('xdotool', ['key', 'Return']);
+  app.x11('xdotool', ['key', 'ctrl+l']);
+  app.x11('xdotool', ['type', '--delay', '30', file]);
+  // Return may only close the name completion's popup; the Open button's key then opens.
+  const open = () => {
+    try {
+      return app.x11('xdotool', ['search', '--name', '^Open$']).trim() !== '';
+    } catch {
+      return false;
+    }
+  };
+  for (let attempt = 0; attempt < 4 && open(); attempt++) {
+    app.x11('xdotool', ['key', attempt === 0 ? 'Return' : 'alt+o']);
+    await waitFor('the chooser to close', () => !open(), 3000).catch(() => {});
+  }
+}
+
+// Waits, with a screenshot of the screen when the wait fails.
+async function waitShown(what, fn, timeoutMs) {
+  try {
+    return await waitFor(what, fn, timeoutMs);
+  } catch (error) {
+    console.log(`# screenshot while waiting for ${what}:`, await app.screenshot(what.replace(/\W+/g, '-')));
+    throw error;
+  }
 }
 
 // Drags the files from a small GTK window onto the control window with real pointer events.
@@ -112,8 +133,8 @@ test('files come in through the chooser and a real drop, with thumbnails; an unp
 
   await app.script("document.getElementById('btn-media-import').click()");
   await answerChooser(sources('Tall banner.jpg'));
-  const tall = await waitFor('the chosen picture', () => named('Tall banner'), 30000);
-  await waitFor('its thumbnail', async () => (await named('Tall banner'))?.thumb, 30000);
+  const tall = await waitShown('the chosen picture', () => named('Tall banner'), 30000);
+  await waitShown('its thumbnail', async () => (await named('Tall banner'))?.thumb, 30000);
   const tallThumb = pictureSize((await named('Tall banner')).thumb);
   assert.deepEqual(tallThumb, { w: 40, h: 320 }, 'a tall picture fits inside 320 by 320');
   assert.equal(await app.script("return document.getElementById('media-title').textContent"), 'Tall banner');
@@ -121,7 +142,7 @@ test('files come in through the chooser and a real drop, with thumbnails; an unp
 
   await dropFiles(['Hills.png', 'Waves.webm', 'Countdown.mp4', 'Tone.ogg', 'Broken.mp4'].map(sources));
   const message = '"Broken" cannot be played by this app. Try an H.264 MP4 video.';
-  await waitFor('the import to end', async () => (await status()).includes(message), 90000);
+  await waitShown('the import to end', async () => (await status()).includes(message), 90000);
   const list = await library();
   assert.deepEqual(list.map((m) => m.name).sort(), ['Countdown', 'Hills', 'Tall banner', 'Tone', 'Waves']);
   for (const m of list) {
@@ -151,7 +172,7 @@ test('the Media tab as a list and a grid, light and dark', async () => {
     for (const view of ['list', 'grid']) {
       await app.script(`document.querySelector('#media-view-toggle .seg-btn[aria-label="${view === 'list' ? 'List view' : 'Grid view'}"]').click()`);
       await waitFor(`the ${view}`, () => app.script(`const w = document.querySelector('#media-list-body > .${view === 'list' ? 'listbox' : 'grid'}');
-        return !w.hidden && [...w.querySelectorAll('img')].every((i) => i.complete)`));
+        return !w.hidden && [...w.querySelectorAll('img')].every((i) => i.complete && i.naturalWidth > 0)`));
       console.log(`# media ${view} ${theme}:`, await app.screenshot(`media-${view}-${theme}`));
     }
   }
@@ -167,9 +188,9 @@ test('a picture chosen as the default background shows on the stream window', as
   await app.driver.switchTo().window(main);
 
   await openTab(app, 'songs');
-  await app.script(`const t = document.querySelector('#songs-panes .settings-toggle');
+  await app.script(`const t = document.querySelector('#panes .settings-toggle');
     if (t.getAttribute('aria-expanded') !== 'true') t.click();`);
-  await app.script("document.querySelector('#songs-panes .bg-button').click()");
+  await app.script("document.querySelector('#panes .bg-button').click()");
   await waitFor('the dialog', () => app.script("return document.querySelector('.modal-title')?.textContent === 'Default background'"));
   const tabs = await app.script("return [...document.querySelectorAll('.bg-tabs .tab')].map((t) => t.textContent)");
   assert.deepEqual(tabs, ['Colour', 'Image / video'], 'the default has no inherit choice');
@@ -185,7 +206,7 @@ test('a picture chosen as the default background shows on the stream window', as
   await waitFor('the dialog to close', () => app.script("return !document.querySelector('.modal-backdrop')"));
   const hills = await named('Hills');
   assert.equal((await library())[0].id, hills.id, 'the chosen file moves to the top');
-  assert.equal(await app.script("return document.querySelector('#songs-panes .bg-text').textContent"), 'Hills');
+  assert.equal(await app.script("return document.querySelector('#panes .bg-text').textContent"), 'Hills');
 
   const shown = () => scriptIn(app, stream, main, "return [...document.querySelectorAll('.bg-layer img.bg-img')].map((i) => i.complete && i.naturalWidth > 0 ? i.src : null)");
   await waitFor('the picture on the stream window', async () => (await shown()).some((src) => src?.endsWith(`/media/${hills.id}.png`)));

@@ -1,7 +1,8 @@
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  chooserFilter, describeMedia, fileUrl, formatBytes, loadMedia, pushDropHandler, routeDrop, thumbSize, thumbTime, thumbUrl,
+  chooserFilter, describeMedia, fileUrl, formatBytes, loadMedia, pushDropHandler, readableUrl, routeDrop, thumbSize, thumbTime,
+  thumbUrl,
 } from '../../web/js/media.js';
 import { leftOutNote } from '../../web/js/media-row.js';
 import { createStore } from '../../web/js/store.js';
@@ -31,6 +32,8 @@ test('addresses of library files and thumbnails', () => {
     [{ kind: 'image', path: '/m/1.png', thumb: null }, 'file:///m/1.png'],
   ];
   for (const [m, want] of cases) assert.equal(thumbUrl(m), want, JSON.stringify(m));
+  assert.equal(readableUrl({ path: '/home/a/media/12.png' }), '/media-file/12.png');
+  assert.equal(readableUrl({ path: '' }), '');
 });
 
 test('thumbnails fit inside 320 by 320 and are never enlarged; frames are taken early', () => {

@@ -13,10 +13,11 @@ export function audioArt() {
   return art;
 }
 
-function picture(className, m) {
+function picture(className, m, { lazy }) {
   const img = el('img', className);
   img.alt = '';
-  img.loading = 'lazy';
+  // The list draws only the rows in view; a lazy picture in its moved rows may never load.
+  if (lazy) img.loading = 'lazy';
   img.draggable = false;
   const url = thumbUrl(m);
   if (url) img.src = url;
@@ -25,7 +26,7 @@ function picture(className, m) {
 
 export function renderMediaRow(row, m) {
   row.append(
-    m.kind === 'audio' ? audioArt() : picture('thumb', m),
+    m.kind === 'audio' ? audioArt() : picture('thumb', m, { lazy: false }),
     el('span', 'grow', m.name),
     el('span', 'dim', describeMedia(m)),
   );
@@ -37,7 +38,7 @@ export function renderMediaCell(cell, m) {
     art.classList.add('cell-audio');
     art.append(icon('music', 28));
   } else {
-    art.append(picture('', m));
+    art.append(picture('', m, { lazy: true }));
     if (m.kind === 'video') {
       const badge = el('span', 'cell-badge');
       badge.append(icon('play', 10));

@@ -37,6 +37,13 @@ export function fileUrl(path) {
 
 export const mediaUrl = (m) => (m?.path ? fileUrl(m.path) : '');
 
+// The same file from the page's own origin: a picture drawn from a file:
+// address taints the canvas, so the thumbnail is made from this one.
+export function readableUrl(m) {
+  const name = String(m?.path ?? '').split('/').pop();
+  return name ? `/media-file/${encodeURIComponent(name)}` : '';
+}
+
 export function thumbUrl(m) {
   if (m?.thumb) return fileUrl(m.thumb);
   if (m?.kind === 'image') return mediaUrl(m);
@@ -188,7 +195,7 @@ async function proveUsable(m) {
     await audioCheck(url);
     return;
   }
-  const bytes = m.kind === 'video' ? await videoThumb(url) : await imageThumb(url);
+  const bytes = m.kind === 'video' ? await videoThumb(url) : await imageThumb(readableUrl(m));
   await api.saveMediaThumb(m.id, bytes);
 }
 
@@ -217,7 +224,9 @@ export async function importFromPaths(paths, store, onNote = () => {}) {
       if (!m) continue;
       try {
         await proveUsable(m);
-      } catch {
+      } catch (failure) {
+        // The operator gets the kind's message; the log keeps the engine's reason.
+        reportError(`"${m.name}" failed its check: ${errorText(failure)}`, 'media import');
         try {
           await api.deleteMedia(m.id);
           note(unusableText(m));
