@@ -104,6 +104,19 @@ test('a link out of the folder, a way around it and a system file are refused', 
   }
 });
 
+test("the pages' own address of a library file serves that folder only", async () => {
+  assert.equal(await load('picture', '/media-file/picture.png'), 'loaded');
+  for (const url of [
+    '/media-file/link-out.png',
+    '/media-file/..%2Felsewhere%2Fpicture.png',
+    '/media-file/%2Fetc%2Fhostname',
+    '/media-file/',
+    '/media-file/missing.png',
+  ]) {
+    assert.equal(await load('picture', url), 'refused', url);
+  }
+});
+
 test('an output window is held to the same folder', async () => {
   await app.api('openStreamWindow');
   await switchToLabel(app, 'out-stream');
