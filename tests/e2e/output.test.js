@@ -11,6 +11,13 @@ import { sleep, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
 
+// The start keeps only library files that have a row, so fixtures come in through the import.
+async function imported(app, file) {
+  const [{ item, error }] = await app.call('import_media_paths', { paths: [file] });
+  if (!item) throw new Error(error);
+  return item;
+}
+
 async function sendState(app, mainHandle, label, state) {
   await app.driver.switchTo().window(mainHandle);
   await app.api('emitTo', label, 'output:state', state);
@@ -18,7 +25,7 @@ async function sendState(app, mainHandle, label, state) {
 
 test('the stream window announces itself, then draws a fitted slide over a picture', async () => {
   let picture;
-  const app = await launch({ prepare: (dir) => { picture = makePicture(dir); } });
+  const app = await launch({ prepare: (dir) => { picture = makePicture(`${dir}-fixtures`); } });
   try {
     const main = await app.driver.getWindowHandle();
     await collectEvents(app, ['output:ready', 'screen:closed']);
@@ -27,7 +34,7 @@ test('the stream window announces itself, then draws a fitted slide over a pictu
     const ready = (await seenEvents(app)).find((e) => e.name === 'output:ready');
     assert.deepEqual(ready.payload, { label: 'out-stream' });
 
-    const url = await app.api('convertFileSrc', picture);
+    const url = await app.api('convertFileSrc', (await imported(app, picture)).path);
     const state = liveState({ background: { kind: 'image', url, dim: 20, fit: 'cover', color: '#000000', text: null } });
     await sendState(app, main, 'out-stream', state);
 
@@ -75,21 +82,22 @@ test('the stream window announces itself, then draws a fitted slide over a pictu
 
 test('a video item plays with sound, obeys the control window and reports to it', async () => {
   let video;
-  const app = await launch({ prepare: (dir) => { video = makeVideo(dir); } });
+  const app = await launch({ prepare: (dir) => { video = makeVideo(`${dir}-fixtures`); } });
   try {
     const main = await app.driver.getWindowHandle();
     await collectEvents(app, ['output:ready', 'output:video-state']);
     await app.call('open_stream_window');
     await waitFor('output:ready', async () => (await seenEvents(app)).some((e) => e.name === 'output:ready'));
-    const url = await app.api('convertFileSrc', video);
+    const clip = await imported(app, video);
+    const url = await app.api('convertFileSrc', clip.path);
     const item = { kind: 'video', url, poster: '', dim: 0, fit: 'contain', color: '#000000', text: null,
-      once: true, mediaId: 5, autoplay: true, loop: false };
+      once: true, mediaId: clip.id, autoplay: true, loop: false };
     await sendState(app, main, 'out-stream', liveState({ lines: null, background: item }));
 
     const states = async () => (await seenEvents(app)).filter((e) => e.name === 'output:video-state').map((e) => e.payload);
     const playing = await waitFor('the video to play', async () => (await states()).find((s) => s.playing && s.time > 0));
     assert.equal(playing.label, 'out-stream');
-    assert.equal(playing.mediaId, 5);
+    assert.equal(playing.mediaId, clip.id);
     assert.equal(playing.muted, false, 'started with sound');
     assert.ok(playing.duration > 1.5 && playing.duration < 2.5, String(playing.duration));
 
