@@ -15,6 +15,7 @@ namespace {
 using vl::testing::error_line_count;
 using vl::testing::FaultFileSystem;
 using vl::testing::read_file;
+using testing::image_layer;
 namespace fs = std::filesystem;
 
 struct ExportedFile {
@@ -43,13 +44,6 @@ ExportedFile read_exported(const fs::path& path) {
   return out;
 }
 
-Layer image_layer(std::string id, std::optional<std::int64_t> media) {
-  Layer l;
-  l.id = std::move(id);
-  l.kind = "image";
-  l.media_id = media;
-  return l;
-}
 
 std::vector<std::string> folder_names(const fs::path& dir) {
   std::vector<std::string> names;
@@ -88,18 +82,13 @@ TEST_F(ThemeExport, PicturesAreStoredOnceInOrderAndReferencedByIndex) {
   auto sunrise = add_media("image", "Sunrise", testing::png_bytes(3000, 's'));
   auto cross = add_media("image", "Cross", testing::png_bytes(100, 'c'));
   auto film = add_media("video", "Film", "\x1a\x45\xdf\xa3 webm", "webm");
-  Theme theme = default_theme();
-  theme.background.mode = "color";  // the picture still travels
-  theme.background.media_id = sunrise;
-  Layer text;
-  text.id = "t";
-  text.kind = "text";
-  text.media_id = 12345;
-  Layer group;
-  group.id = "g";
-  group.kind = "group";
-  group.children = {image_layer("g1", sunrise), image_layer("g2", film), image_layer("g3", 999)};
-  theme.layers = {image_layer("a", cross), group, text, image_layer("b", sunrise)};
+  // A colour background: its picture still travels.
+  Theme theme = testing::theme_showing(
+      "color", sunrise,
+      {image_layer("a", cross),
+       testing::layer_of("g", "group", std::nullopt,
+                         {image_layer("g1", sunrise), image_layer("g2", film), image_layer("g3", 999)}),
+       testing::layer_of("t", "text", 12345), image_layer("b", sunrise)});
   auto id = create("Pictures", theme);
 
   auto target = out_dir_ / "Pictures.VLTHEME";

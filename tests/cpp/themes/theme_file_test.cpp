@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json.h"
+#include "theme_fixtures.h"
 #include "themes/theme_json.h"
 
 namespace vl::themes {
@@ -43,15 +44,7 @@ TEST(ThemePath, AbsolutePathsWithTheExtensionInAnyCase) {
 }
 
 Theme theme_with_picture_refs() {
-  Theme t = default_theme();
-  t.background.mode = "image";
-  t.background.media_id = 0;
-  Layer picture;
-  picture.id = "p1";
-  picture.kind = "image";
-  picture.media_id = 0;
-  t.layers.push_back(picture);
-  return t;
+  return testing::theme_showing("image", 0, {testing::image_layer("p1", 0)});
 }
 
 TEST(ThemeFileHeader, IsCompactJsonInItsKeyOrderAndReadsBack) {

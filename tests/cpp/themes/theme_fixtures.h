@@ -30,6 +30,29 @@ inline std::string png_bytes(std::size_t size, char fill = 'p') {
   return bytes;
 }
 
+// A layer of any kind with its media id and members.
+inline Layer layer_of(std::string id, std::string kind, std::optional<std::int64_t> media = std::nullopt,
+                      std::vector<Layer> children = {}) {
+  Layer l;
+  l.id = std::move(id);
+  l.kind = std::move(kind);
+  l.media_id = media;
+  l.children = std::move(children);
+  return l;
+}
+inline Layer image_layer(std::string id, std::optional<std::int64_t> media) {
+  return layer_of(std::move(id), "image", media);
+}
+
+// The default theme with a background of that mode and media id, and these layers.
+inline Theme theme_showing(std::string mode, std::optional<std::int64_t> background, std::vector<Layer> layers) {
+  Theme t = default_theme();
+  t.background.mode = std::move(mode);
+  t.background.media_id = background;
+  t.layers = std::move(layers);
+  return t;
+}
+
 inline void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

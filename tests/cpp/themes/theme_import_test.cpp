@@ -18,6 +18,7 @@ namespace {
 using vl::testing::error_line_count;
 using vl::testing::FaultFileSystem;
 using vl::testing::read_file;
+using testing::image_layer;
 namespace fs = std::filesystem;
 
 const std::string kInvalid = "This is not a valid theme file.";
@@ -30,26 +31,12 @@ std::string file_of(const std::string& header, const std::string& data = "") {
   return write_prefix(static_cast<std::uint32_t>(header.size())) + header + data;
 }
 
-Layer image_layer(std::string id, std::optional<std::int64_t> media) {
-  Layer l;
-  l.id = std::move(id);
-  l.kind = "image";
-  l.media_id = media;
-  return l;
-}
 
 // A theme whose background and first layer show picture 0 and whose group
 // member shows picture 1.
 Theme two_picture_theme() {
-  Theme t = default_theme();
-  t.background.mode = "image";
-  t.background.media_id = 0;
-  Layer group;
-  group.id = "g";
-  group.kind = "group";
-  group.children = {image_layer("g1", 1)};
-  t.layers = {image_layer("a", 0), group};
-  return t;
+  return testing::theme_showing("image", 0,
+                                {image_layer("a", 0), testing::layer_of("g", "group", std::nullopt, {image_layer("g1", 1)})});
 }
 
 struct Pic {
@@ -268,18 +255,11 @@ TEST_F(ThemeImport, TwoImportsAtOnceEachGetTheirOwnCopies) {
 TEST_F(ThemeImport, ARoundTripIntoAFreshProfileKeepsTheThemeAndItsPictures) {
   auto sunrise = add_media("image", "Sunrise", testing::png_bytes(4000, 's'));
   auto cross = add_media("image", "Cross", testing::png_bytes(90, 'c'));
-  Theme theme = default_theme();
-  theme.background.mode = "image";
-  theme.background.media_id = sunrise;
-  Layer text;
-  text.id = "t";
-  text.kind = "text";
-  text.media_id = 77;
-  Layer group;
-  group.id = "g";
-  group.kind = "group";
-  group.children = {image_layer("g1", cross), image_layer("g2", 4242)};
-  theme.layers = {image_layer("a", sunrise), group, text};
+  Theme theme = testing::theme_showing(
+      "image", sunrise,
+      {image_layer("a", sunrise),
+       testing::layer_of("g", "group", std::nullopt, {image_layer("g1", cross), image_layer("g2", 4242)}),
+       testing::layer_of("t", "text", 77)});
   auto id = create("Round trip", theme);
   auto exported = in_dir_ / "round.vltheme";
   ASSERT_TRUE(call("export_theme", {{"id", id}, {"path", exported.string()}}));
