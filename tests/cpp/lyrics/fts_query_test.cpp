@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <unicode/uchar.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 
 #include "core/sqlite.h"
@@ -64,6 +67,18 @@ TEST(FtsQuery, ReadsABoundedPartOfTheTypedText) {
   EXPECT_EQ(text::to_chars(words[0]).size(), kMaxQueryChars);
   // Leading white space counts, as it does in the search box.
   EXPECT_TRUE(query_words(std::string(kMaxQueryChars, ' ') + "late").empty());
+}
+
+// The search box takes no more characters than a search reads.
+TEST(FtsQuery, TheSearchBoxTakesTheCharactersASearchReads) {
+  std::ifstream page(std::string(VL_SOURCE_DIR) + "/web/index.html");
+  std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  std::smatch box;
+  ASSERT_TRUE(std::regex_search(html, box, std::regex(R"(<input[^>]*id="search"[^>]*>)")));
+  std::smatch length;
+  const std::string tag = box.str();
+  ASSERT_TRUE(std::regex_search(tag, length, std::regex(R"re(maxlength="(\d+)")re")));
+  EXPECT_EQ(std::stoul(length[1].str()), kMaxQueryChars);
 }
 
 TEST(IndicTokenChars, IsTheFixedListOfCombiningMarks) {
