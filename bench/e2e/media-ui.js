@@ -17,13 +17,12 @@ const ROUNDS = Number(process.argv[2] || 10);
 const RECORDS = 5000;
 const BIG = 20;
 
-// Resolves, in the page, with the milliseconds from `action` to the end of the next frame.
-const FRAME_AFTER = `
-  const [action, done] = [arguments[0], arguments[arguments.length - 1]];
+// Runs `action` in the page and answers the milliseconds from it to the end of the next frame.
+const frameAfter = (app, action) => app.driver.executeAsyncScript(`
+  const done = arguments[arguments.length - 1];
   const t0 = performance.now();
-  new Function(action)();
-  requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0));`;
-const frameAfter = (app, action) => app.driver.executeAsyncScript(FRAME_AFTER, action);
+  ${action}
+  requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0));`);
 
 function peakKb(pid) {
   try {
@@ -101,6 +100,7 @@ async function benchImport(dir) {
     const before = Math.max(0, ...pids.map(peakKb));
     let peak = before;
     const sampler = setInterval(() => { peak = Math.max(peak, ...webProcesses(app.dataHome).map(peakKb)); }, 100);
+    await app.driver.manage().setTimeouts({ script: 600000 });
     const result = await app.driver.executeAsyncScript(`
       const [paths, done] = arguments;
       import('app://localhost/js/media.js').then(async (media) => {

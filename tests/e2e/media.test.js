@@ -76,6 +76,9 @@ async function answerChooser(file) {
   });
   app.x11('xdotool', ['key', 'ctrl+l']);
   app.x11('xdotool', ['type', '--delay', '30', file]);
+  // Keys typed while the location field was still appearing may be lost: type it again over itself.
+  app.x11('xdotool', ['key', 'ctrl+a']);
+  app.x11('xdotool', ['type', '--delay', '30', file]);
   // Return may only close the name completion's popup; the Open button's key then opens.
   const open = () => {
     try {

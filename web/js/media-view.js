@@ -57,6 +57,7 @@ export function createMediaView({ store }) {
   let view = getPref('mediaView') === 'grid' ? 'grid' : 'list';
   let selectedId = null;
   let players = [];
+  const filledWith = new Map(); // widget -> the library and sub-tab it shows
 
   const setStatus = (text) => {
     if (!status) return;
@@ -164,7 +165,14 @@ export function createMediaView({ store }) {
     empty.textContent = EMPTY_TEXTS[subTab];
     empty.hidden = shown.length > 0;
     const widget = shownWidget();
-    widget.setItems(shown);
+    // Refilled only when the library or the sub-tab changed: showing the tab
+    // again must not rebuild thousands of cards.
+    const source = store.get().mediaList;
+    const mark = filledWith.get(widget);
+    if (!mark || mark.source !== source || mark.subTab !== subTab) {
+      widget.setItems(shown);
+      filledWith.set(widget, { source, subTab });
+    }
     let index = shown.findIndex((m) => m.id === keepId);
     if (index < 0 && shown.length) index = 0;
     if (index >= 0) widget.select(index, { notify: false });
