@@ -4,7 +4,7 @@
 //           the end of the frame that shows its last cards
 //   import  20 pictures of 24 megapixels imported through the page (copy, decode check,
 //           thumbnail): time per file, and the web process's peak resident memory
-// Run: node bench/e2e/media-ui.js [rounds]   (VL_BINARY picks another build)
+// Run: node bench/e2e/media-ui.js [rounds] [grid|import]   (VL_BINARY picks another build)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -14,6 +14,7 @@ import { waitFor } from '../../tests/e2e/support.js';
 import { summary } from '../stats.mjs';
 
 const ROUNDS = Number(process.argv[2] || 10);
+const ONLY = process.argv[3] ?? null;
 const RECORDS = 5000;
 const BIG = 20;
 
@@ -38,7 +39,8 @@ function webProcesses(dataHome) {
   const out = [];
   for (const pid of pidsWithDataHome(dataHome)) {
     try {
-      if (fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProcess')) out.push(pid);
+      // The kernel keeps 15 characters of the name: "WebKitWebProces".
+      if (fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProc')) out.push(pid);
     } catch {
       // gone
     }
@@ -121,10 +123,14 @@ async function benchImport(dir) {
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vl-media-bench-'));
 try {
-  const grid = await benchGrid(fs.mkdtempSync(path.join(dir, 'grid-')));
-  console.log(JSON.stringify({ grid, target: 'under 100 ms each' }));
-  const imported = await benchImport(fs.mkdtempSync(path.join(dir, 'import-')));
-  console.log(JSON.stringify({ import: imported, target: 'under 400 ms per picture' }));
+  if (ONLY !== 'import') {
+    const grid = await benchGrid(fs.mkdtempSync(path.join(dir, 'grid-')));
+    console.log(JSON.stringify({ grid, target: 'under 100 ms each' }));
+  }
+  if (ONLY !== 'grid') {
+    const imported = await benchImport(fs.mkdtempSync(path.join(dir, 'import-')));
+    console.log(JSON.stringify({ import: imported, target: 'under 400 ms per picture' }));
+  }
 } finally {
   await stopAll();
   fs.rmSync(dir, { recursive: true, force: true });
