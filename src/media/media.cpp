@@ -5,11 +5,6 @@
 namespace fs = std::filesystem;
 
 namespace vl::media {
-namespace {
-
-std::string lossy_text(const fs::path& p) { return text::chars_to_string(text::to_chars(p.native())); }
-
-}  // namespace
 
 bool is_bare_file_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -20,7 +15,12 @@ fs::path media_folder_join(const fs::path& folder, std::string_view name) { retu
 
 std::optional<std::string> media_file_path(const std::optional<std::string>& stored, const fs::path& folder) {
   if (!stored || !is_bare_file_name(*stored)) return std::nullopt;
-  return lossy_text(media_folder_join(folder, *stored));
+  // As media_folder_join joins a bare name, without parsing the path again for every row.
+  std::string joined = folder.native();
+  if (!joined.empty() && joined.back() != '/') joined += '/';
+  joined += *stored;
+  if (text::is_utf8(joined)) return joined;
+  return text::chars_to_string(text::to_chars(joined));
 }
 
 Result<Media> media_from_row(const sqlite::Statement& row, const fs::path& folder) {
@@ -48,15 +48,15 @@ Result<std::vector<Media>> read_media_rows(sqlite::Statement& st, const fs::path
   return out;
 }
 
-OJson serialize_media(const Media& m) {
+OJson serialize_media(Media m) {
   OJson o = OJson::object();
   o.emplace("id", m.id);
-  o.emplace("kind", m.kind);
-  o.emplace("name", m.name);
+  o.emplace("kind", std::move(m.kind));
+  o.emplace("name", std::move(m.name));
   o.emplace("bytes", m.bytes);
-  o.emplace("path", m.path);
-  o.emplace("thumb", m.thumb ? OJson(*m.thumb) : OJson(nullptr));
-  o.emplace("last_used", m.last_used ? OJson(*m.last_used) : OJson(nullptr));
+  o.emplace("path", std::move(m.path));
+  o.emplace("thumb", m.thumb ? OJson(std::move(*m.thumb)) : OJson(nullptr));
+  o.emplace("last_used", m.last_used ? OJson(std::move(*m.last_used)) : OJson(nullptr));
   return o;
 }
 

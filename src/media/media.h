@@ -54,6 +54,6 @@ Result<Media> get_media(sqlite::Connection& db, const std::filesystem::path& fol
 Result<std::vector<Media>> read_media_rows(sqlite::Statement& st, const std::filesystem::path& folder);
 
 // {"id","kind","name","bytes","path","thumb","last_used"}, in that order.
-OJson serialize_media(const Media& media);
+OJson serialize_media(Media media);
 
 }  // namespace vl::media

@@ -34,7 +34,7 @@ Result<OJson> list(CommandCall& call) {
   auto rows = VL_TRY(logged(read_media_rows(st, call.dbs().media_dir)));
   OJson out = OJson::array();
   out.get_ref<OJson::array_t&>().reserve(rows.size());
-  for (const Media& m : rows) out.push_back(serialize_media(m));
+  for (Media& m : rows) out.push_back(serialize_media(std::move(m)));
   return out;
 }
 
