@@ -24,6 +24,48 @@ test('loading merges the stored settings over the defaults and keeps keys it doe
   }
 });
 
+test('each stored member counts only with its type and range; the others take their defaults', () => {
+  const map = useFakeStorage();
+  const cases = [
+    [{ maxLines: 'abc' }, {}],
+    [{ maxLines: 2.5 }, {}],
+    [{ maxLines: -1 }, {}],
+    [{ maxLines: '4' }, {}],
+    [{ maxLines: 4 }, { maxLines: 4 }],
+    [{ translit: 'latin' }, {}],
+    [{ translit: 'only' }, { translit: 'only' }],
+    [{ bg: 'red' }, {}],
+    [{ bg: '#AbCdEf' }, { bg: '#AbCdEf' }],
+    [{ bgMode: 'video', bgMedia: 3 }, { bgMedia: 3 }],
+    [{ bgMedia: '3', themeId: 1.5 }, {}],
+    [{ themeId: 7 }, { themeId: 7 }],
+    [{ bgDim: 81 }, {}],
+    [{ bgDim: 40 }, { bgDim: 40 }],
+    [{ bgFit: 'tile' }, {}],
+    [{ bgTransition: 'zoom', bgTransitionMs: -5 }, {}],
+    [{ bgTransitionMs: 800 }, { bgTransitionMs: 800 }],
+    [{ langFonts: [] }, {}],
+    [{ langFonts: 'ml' }, {}],
+  ];
+  for (const [stored, expected] of cases) {
+    map.set('display', JSON.stringify({ ...stored, maxLines: stored.maxLines ?? 'abc', extra: 1 }));
+    assert.deepEqual(loadDisplay(), { ...DEFAULT_DISPLAY, extra: 1, ...expected }, JSON.stringify(stored));
+  }
+  // Language styles keep the members of their types; an emptied style goes.
+  map.set('display', JSON.stringify({
+    langFonts: {
+      ml: { font: 'Manjari', weight: 'bold', line_height: 1.75, scale: 0 },
+      ta: { font: '', weight: null },
+      en: 'Inter',
+      hi: { weight: 700, scale: 120 },
+    },
+  }));
+  assert.deepEqual(loadDisplay().langFonts, {
+    ml: { font: 'Manjari', line_height: 1.75 },
+    hi: { weight: 700, scale: 120 },
+  });
+});
+
 test('an update merges into the store, saves the whole object and reloads the same', () => {
   const map = useFakeStorage();
   const store = createStore({ display: loadDisplay() });

@@ -5,7 +5,7 @@
 import { button, el } from './components/form.js';
 import { FG_PRESETS, colorControl } from './components/color-control.js';
 import { reportError } from './error-log.js';
-import { DEFAULT_DISPLAY } from './output-state.js';
+import { DEFAULT_DISPLAY, readDisplay } from './output-state.js';
 import { getJson, setJson } from './prefs.js';
 import { loadModules } from './shell/modules.js';
 import { choiceRow, settingRow } from './components/setting-row.js';
@@ -38,12 +38,9 @@ const SPEED_OPTIONS = [
   { value: 200, label: 'Fast' }, { value: 400, label: 'Normal' }, { value: 800, label: 'Slow' }, { value: 1500, label: 'Very slow' },
 ];
 
-const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
-
-/** The saved settings merged over the defaults; stored keys unknown here stay. */
+/** The saved settings, member by member over the defaults; stored keys unknown here stay. */
 export function loadDisplay() {
-  const stored = getJson(DISPLAY_KEY, {});
-  return { ...DEFAULT_DISPLAY, ...(isObject(stored) ? stored : {}) };
+  return readDisplay(getJson(DISPLAY_KEY, {}));
 }
 
 /** Merges the patch into the store's settings, saves them and sets the store. */

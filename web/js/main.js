@@ -15,7 +15,7 @@ import { getFlag, setFlag, getJson } from './prefs.js';
 import { initShortcuts, on, isTextTarget } from './shortcuts.js';
 import { initErrorLog, reportError } from './error-log.js';
 import { initCloseGuard } from './shell/close-guard.js';
-import { DEFAULT_DISPLAY } from './output-state.js';
+import { readDisplay } from './output-state.js';
 import { createBibleShell, pickVersion } from './bible-shell.js';
 import { exportLookup, importOptional, loadModules } from './shell/modules.js';
 import { createLivePreviews, fillLivePanes } from './shell/live-pane.js';
@@ -80,7 +80,7 @@ async function start() {
     outputOpen: false,
     update: null,
     serviceTimer: loadServiceTimer ? loadServiceTimer() : null,
-    display: loadDisplay ? loadDisplay() : { ...DEFAULT_DISPLAY, ...getJson('display', {}) },
+    display: loadDisplay ? loadDisplay() : readDisplay(getJson('display', {})),
     media: {},
     mediaList: [],
     themes: {},

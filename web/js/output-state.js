@@ -24,6 +24,62 @@ export const DEFAULT_DISPLAY = Object.freeze({
 const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v);
 const text = (v) => (typeof v === 'string' ? v : '');
 
+const oneOf = (...values) => (v) => values.includes(v);
+const finite = (v) => typeof v === 'number' && Number.isFinite(v);
+const numberIn = (lo, hi) => (v) => finite(v) && v >= lo && v <= hi;
+const positive = (v) => finite(v) && v > 0;
+const wholeIn = (lo, hi) => (v) => Number.isInteger(v) && v >= lo && v <= hi;
+const libraryId = (v) => v === null || (Number.isSafeInteger(v) && v > 0);
+
+// What each stored member must be to be used; anything else reads as its default.
+const DISPLAY_MEMBERS = {
+  bg: (v) => typeof v === 'string' && /^#[0-9a-f]{6}$/i.test(v),
+  bgMode: oneOf('color', 'media'),
+  bgMedia: libraryId,
+  bgDim: numberIn(0, 80),
+  bgFit: oneOf('cover', 'contain', 'stretch'),
+  themeId: libraryId,
+  langFonts: isObject,
+  translit: oneOf('off', 'both', 'only'),
+  maxLines: wholeIn(0, 0xffffffff),
+  bgTransition: oneOf('fade', 'none'),
+  bgTransitionMs: (v) => finite(v) && v >= 0,
+};
+
+const STYLE_MEMBERS = {
+  font: (v) => typeof v === 'string' && v !== '',
+  weight: numberIn(1, 1000),
+  line_height: positive,
+  scale: positive,
+};
+
+// Per-language text styles: members of the wrong type are dropped, and a style left empty.
+function languageStylesOf(map) {
+  const out = {};
+  for (const [code, style] of Object.entries(map)) {
+    if (!isObject(style)) continue;
+    const kept = Object.fromEntries(Object.entries(STYLE_MEMBERS)
+      .filter(([member, valid]) => valid(style[member])).map(([member]) => [member, style[member]]));
+    if (Object.keys(kept).length) out[code] = kept;
+  }
+  return out;
+}
+
+/**
+ * Display settings from what was stored (or sent): each known member is used
+ * only when it has its type and range, else it takes its default; members this
+ * version does not know are kept as they are.
+ */
+export function readDisplay(stored) {
+  const src = isObject(stored) ? stored : {};
+  const out = { ...src };
+  for (const [member, valid] of Object.entries(DISPLAY_MEMBERS)) {
+    out[member] = valid(src[member]) ? src[member] : DEFAULT_DISPLAY[member];
+  }
+  out.langFonts = languageStylesOf(out.langFonts);
+  return out;
+}
+
 function lineOf(line) {
   if (!isObject(line)) return null;
   const out = { text: text(line.text), lang: text(line.lang) };
@@ -70,7 +126,7 @@ export function normalizeOutputState(payload) {
     theme: isObject(src.theme) && Array.isArray(src.theme.layers) ? src.theme : null,
     info: infoOf(src.info),
     black: src.black === true,
-    display: { ...DEFAULT_DISPLAY, ...(isObject(src.display) ? src.display : {}) },
+    display: readDisplay(src.display),
   };
 }
 

@@ -13,14 +13,19 @@ export function wrapSemitones(semitones) {
   return r > 6 ? r - 12 : r;
 }
 
+// A stored change counts only as a whole number of semitones in -5 to +6; anything
+// else (2.5, "2", 40) is no change, so it can never make a song unloadable.
+const isChange = (value) => Number.isInteger(value) && value >= -5 && value <= 6 && value !== 0;
+
 export function allTransposes() {
   const all = getJson(PREF_KEY, {});
-  return all && typeof all === 'object' && !Array.isArray(all) ? all : {};
+  if (!all || typeof all !== 'object' || Array.isArray(all)) return {};
+  return Object.fromEntries(Object.entries(all).filter(([, value]) => isChange(value)));
 }
 
 export function getTranspose(songId) {
-  const value = allTransposes()[songId];
-  return typeof value === 'number' && Number.isFinite(value) ? value : 0;
+  const all = allTransposes();
+  return Object.hasOwn(all, songId) ? all[songId] : 0;
 }
 
 export function setTranspose(songId, semitones) {
