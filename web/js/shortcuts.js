@@ -2,6 +2,11 @@
 // actions here; the views register handlers per action and decide at the moment
 // of the press whether they take it (a handler answering false declines).
 
+// Stands for any typed character in the table: a stanza hotkey can be any
+// letter or digit of any script ("ä", "ക", "7"), so it is bound by the
+// character the key types, not by a list of keys.
+export const ANY_CHARACTER = 'Character';
+
 // Fixed bindings, in the order they are tried.
 export const BINDINGS = [
   ['search.focus', ['Mod+f', 'Mod+k']],
@@ -22,7 +27,7 @@ export const BINDINGS = [
   ['settings.open', ['Mod+,']],
   ['event.add', ['Mod+Shift+a']],
   ['song.edit', ['Mod+e']],
-  ['slide.jump', [...'0123456789abcdefghijklmnopqrstuvwxyz']],
+  ['slide.jump', [ANY_CHARACTER]],
   ['item.delete', ['Delete', 'Backspace']],
   ['escape', ['Escape']],
 ];
@@ -44,22 +49,31 @@ export function parseBinding(text) {
   };
 }
 
+const isCharacter = (key) => typeof key === 'string' && [...key].length === 1;
+const hasCase = (char) => char.toLowerCase() !== char.toUpperCase();
+
 // What was pressed, in the terms of the binding table. The modifier that is not
 // Mod on this system (Ctrl on macOS, Meta elsewhere) is an extra that blocks every match.
+// `typed` is the character itself when Shift only reached it on the layout ("@",
+// many Malayalam letters) rather than changed its case ("C").
 export function describeKey(event, mac) {
-  const key = event.key && event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  const character = isCharacter(event.key) && event.key.trim() !== '';
+  const key = character ? event.key.toLowerCase() : event.key;
+  const shift = !!event.shiftKey;
   return {
     key,
     mod: mac ? !!event.metaKey : !!event.ctrlKey,
     other: mac ? !!event.ctrlKey : !!event.metaKey,
-    shift: !!event.shiftKey,
+    shift,
     alt: !!event.altKey,
+    typed: character && !(shift && hasCase(event.key)),
   };
 }
 
 export function bindingMatches(binding, press) {
-  return binding.key === press.key && !press.other
-    && binding.mod === press.mod && binding.shift === press.shift && binding.alt === press.alt;
+  if (press.other || binding.mod !== press.mod || binding.alt !== press.alt) return false;
+  if (binding.key === ANY_CHARACTER) return !!press.typed;
+  return binding.key === press.key && binding.shift === press.shift;
 }
 
 const PARSED = BINDINGS.map(([action, keys]) => [action, keys.map(parseBinding)]);
