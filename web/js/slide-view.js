@@ -28,6 +28,41 @@ export function fromSongSlide(slide, lang) {
   };
 }
 
+// Lyric lines are those with words; a line of chords only has none.
+const BLANK = /^\p{White_Space}*$/u;
+const hasWords = (line) => !BLANK.test(line?.text ?? '');
+
+/**
+ * The rows of a slide drawn with its chords beside its Latin reading: each of
+ * the slide's lines with the Latin line of its own lyric line (a chord-only
+ * line gets none), then the Latin lines left over. Each row is
+ * [line index or null, Latin line index or null].
+ */
+export function chordPairs(lines, latinCount) {
+  const rows = [];
+  let next = 0;
+  (lines || []).forEach((line, i) => rows.push([i, hasWords(line) && next < latinCount ? next++ : null]));
+  while (next < latinCount) rows.push([null, next++]);
+  return rows;
+}
+
+/**
+ * The slide of `after` that holds the first line of slide `index` of `before`,
+ * when the same song is cut into slides anew (another "Lines per slide"); -1
+ * when `after` is empty.
+ */
+export function resplitIndex(before, index, after) {
+  if (!after?.length) return -1;
+  let line = 0;
+  for (let i = 0; i < Math.min(index, before?.length ?? 0); i++) line += before[i].lines?.length ?? 0;
+  let end = 0;
+  for (let i = 0; i < after.length; i++) {
+    end += after[i].lines?.length ?? 0;
+    if (line < end) return i;
+  }
+  return after.length - 1;
+}
+
 function slideHasChord(slide) {
   return (slide?.lines || []).some((line) => (line.segments || []).some((seg) => seg.chord));
 }
@@ -84,18 +119,19 @@ function fillSongLyrics(body, slide, lang, mode, showChords) {
   const lines = slide.lines || [];
 
   if (mode === 'both' && latin.length > 0) {
-    const left = chords ? lines.length : lyric.length;
-    const rows = Math.max(left, latin.length);
-    for (let i = 0; i < rows; i++) {
+    const rows = chords
+      ? chordPairs(lines, latin.length)
+      : Array.from({ length: Math.max(lyric.length, latin.length) }, (_, i) => [i, i]);
+    for (const [left, right] of rows) {
       const pair = div('pair');
       const l = div('pair-l');
       const r = div('pair-r');
       if (chords) {
-        if (lines[i]) l.append(chordLine(lines[i], lang));
-      } else if (lyric[i]) {
-        previewLines(l, [lyric[i]]);
+        if (lines[left]) l.append(chordLine(lines[left], lang));
+      } else if (lyric[left]) {
+        previewLines(l, [lyric[left]]);
       }
-      if (latin[i]) renderLines(r, [{ ...latin[i], first: false }], { preview: true });
+      if (latin[right]) renderLines(r, [{ ...latin[right], first: false }], { preview: true });
       pair.append(l, r);
       body.append(pair);
     }
