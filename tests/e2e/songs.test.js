@@ -6,45 +6,17 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { keys, openTab, scriptIn, switchToLabel, waitFor } from './support.js';
+import { keys, scriptIn, switchToLabel, waitFor } from './support.js';
+import {
+  liveRow, openSongsTab, previewLines, search, slideTitle, songTitles, waitLive, waitOnlyHit,
+} from './songs-support.js';
 
 after(stopAll);
 
-const openSongsTab = (app) => openTab(app, 'songs');
-
-async function search(app, text) {
-  await app.script(`const box = document.getElementById('search');
-    box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
-  await keys(app, text);
-}
-
-const songTitles = (app) => app.script(
-  "return [...document.querySelectorAll('#songs-body .row')].map((r) => r.textContent)");
-
-const slideTitle = (app) => app.script("return document.getElementById('slides-title').textContent");
-
-// Index of the slide row carrying the live mark, or -1.
-const liveRow = (app) => app.script(
-  "return [...document.querySelectorAll('#slides-body .row')].findIndex((r) => r.classList.contains('is-live'))");
-
-// The lyric lines the Songs tab's live preview draws (the same state the output windows get).
-const previewLines = (app, selector = '.layer-lyrics .line') => app.script(
-  `const box = document.querySelector('#panes .live-monitor');
-   return [...box.querySelectorAll(${JSON.stringify(selector)})].map((l) => l.textContent);`);
-
-async function waitLive(app, index, firstLine) {
-  await waitFor(`slide ${index} live`, async () => (await liveRow(app)) === index
-    && (await previewLines(app))[0] === firstLine, 5000, 50);
-}
-
 async function pickSong(app, query, title) {
   await search(app, query);
-  await waitFor(`the hit ${title}`, async () => {
-    const titles = await songTitles(app);
-    return titles.length === 1 && titles[0] === title;
-  });
-  await keys(app, Key.ARROW_DOWN); // search box -> song list
-  await keys(app, Key.ARROW_DOWN); // picks the first row, which loads the song
+  await waitOnlyHit(app, title);
+  await keys(app, Key.ARROW_DOWN); // search box -> song list, its first row picked, which loads the song
   await waitFor(`${title} loaded`, async () => (await slideTitle(app)) === title);
 }
 

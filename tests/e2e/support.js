@@ -112,3 +112,20 @@ export async function settledScreenshot(app, name, timeoutMs = 15000) {
   }
   return last;
 }
+
+/**
+ * Gives the control window the keyboard as a person would by clicking on it
+ * (the window manager activates it), and waits until the page has the focus.
+ */
+export async function activateControlWindow(app) {
+  const ids = await waitFor('the control window', () => app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$'])
+    .trim().split('\n').filter(Boolean));
+  await waitFor('the control window focused', async () => {
+    app.x11('xdotool', ['windowactivate', ids[0]]);
+    return app.script('return document.hasFocus()');
+  }, 15000, 300);
+}
+
+/** Real key presses (XTEST) into the focused window, at an operator's pace: xdotool key names or text to type. */
+export const pressKeys = (app, ...names) => app.x11('xdotool', ['key', '--delay', '150', ...names]);
+export const typeText = (app, text) => app.x11('xdotool', ['type', '--delay', '80', text]);

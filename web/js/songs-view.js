@@ -9,7 +9,7 @@ import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTransposeControl } from './components/transpose-control.js';
 import { reportError } from './error-log.js';
-import { fromSongSlide, renderSlideRow, slidesHaveChords } from './slide-view.js';
+import { fromSongSlide, renderSlideRow, resplitIndex, slidesHaveChords } from './slide-view.js';
 import { songOptions } from './transpose.js';
 
 const SONG_ROW_HEIGHT = 30;
@@ -41,6 +41,15 @@ export function createSongsView(context) {
   // The song a load was started for, until its answer (or failure) arrives: slides of
   // any other song must not go live in the meantime.
   let pendingId = null;
+  // Enter on the slide list while that load is out: kept for the loaded song's first slide.
+  let liveOnLoad = false;
+  // The song whose slides the live index counts (the loaded song may be another by now).
+  let liveSong = null;
+  let resplitSeq = 0;
+  // The focus came into the song list from the search box with nothing selected:
+  // the best match is selected as soon as the hits for the typed text are shown.
+  let takeFirstHit = false;
+  let shownSeq = 0;
   let markedIndex = -1;
   let lastDisplay = store.get().display;
   const chooser = openEventChooser;
@@ -139,10 +148,19 @@ export function createSongsView(context) {
       if (seq !== searchSeq) return;
       const list = Array.isArray(hits) ? hits : [];
       songList.setItems(list);
+      shownSeq = seq;
       if (countEl) countEl.textContent = String(list.length);
+      if (takeFirstHit) selectFirstHit();
     } catch (error) {
-      if (seq === searchSeq) reportFailure('Song search', error);
+      if (seq !== searchSeq) return;
+      takeFirstHit = false;
+      reportFailure('Song search', error);
     }
+  }
+
+  function selectFirstHit() {
+    takeFirstHit = false;
+    if (songList.length > 0 && songList.selectedIndex < 0 && document.activeElement === songList.el) songList.select(0);
   }
 
   // Loading and showing a song.
@@ -169,6 +187,10 @@ export function createSongsView(context) {
     showSlides(song);
     slideList.select(0, { notify: false });
     refreshLiveMarks();
+    if (liveOnLoad) {
+      liveOnLoad = false;
+      goLive(0);
+    }
   }
 
   // No song: the pane goes back to its empty state, with the reason when there is one.
@@ -197,6 +219,7 @@ export function createSongsView(context) {
     } catch (error) {
       if (seq !== loadSeq) return;
       pendingId = null;
+      liveOnLoad = false;
       // The slides of the song shown before must not stay under the new row.
       clearSong(`Could not load the song: ${errorText(error)}`);
     }
@@ -219,8 +242,13 @@ export function createSongsView(context) {
     const song = ready();
     if (!song || !Number.isInteger(index) || index < 0 || index >= song.slides.length) return;
     slideList.select(index, { notify: false });
+    showLive(song, index);
+  }
+
+  function showLive(song, index) {
     const slide = song.slides[index];
     const following = song.slides[index + 1];
+    liveSong = song;
     setLive({
       kind: 'song',
       key: song.id,
@@ -252,6 +280,34 @@ export function createSongsView(context) {
     const position = songIsLive(song) ? store.get().live.index : slideList.selectedIndex;
     goLive(matches.find((i) => i > position) ?? matches[0]);
     return true;
+  }
+
+  // "Lines per slide" changed: the song is cut into slides anew. A live slide of it
+  // becomes the new slide that holds its first line, on the output too, so
+  // stepping goes on from what is on screen.
+  async function resplit() {
+    const seq = ++resplitSeq;
+    const live = store.get().live;
+    const from = live?.kind === 'song' && liveSong?.id === live.key ? { song: liveSong, index: live.index } : null;
+    const reload = reloadSong();
+    if (!from) return;
+    let fresh;
+    if (currentSong()?.id === from.song.id) {
+      await reload;
+      fresh = ready();
+    } else {
+      try {
+        fresh = await getSong(from.song.id, songOptions(store, from.song.id));
+      } catch (error) {
+        reportFailure('Song load', error);
+        return;
+      }
+    }
+    if (seq !== resplitSeq || store.get().live !== live || fresh?.id !== from.song.id) return;
+    const index = resplitIndex(from.song.slides, from.index, fresh.slides);
+    if (index < 0) return;
+    if (fresh === currentSong()) goLive(index);
+    else showLive(fresh, index);
   }
 
   // Editing, deleting, adding to an event.
@@ -392,6 +448,15 @@ export function createSongsView(context) {
     if (event.key !== 'ArrowDown' && event.key !== 'Enter') return;
     event.preventDefault();
     songList.focus();
+    if (songList.selectedIndex >= 0) return;
+    takeFirstHit = true;
+    if (shownSeq === searchSeq) selectFirstHit();
+  });
+  // Anything the operator does in the list himself wins over the waiting selection.
+  songList.el.addEventListener('keydown', () => { takeFirstHit = false; });
+  songList.el.addEventListener('focusout', () => { takeFirstHit = false; });
+  slideList.el.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && !event.isComposing && pendingId !== null) liveOnLoad = true;
   });
 
   store.subscribe((state, changed) => {
@@ -403,7 +468,7 @@ export function createSongsView(context) {
     if (changed.includes('display')) {
       const before = lastDisplay;
       lastDisplay = state.display;
-      if (before?.maxLines !== state.display?.maxLines) reloadSong();
+      if (before?.maxLines !== state.display?.maxLines) resplit();
       else if (before?.translit !== state.display?.translit
         || JSON.stringify(before?.langFonts) !== JSON.stringify(state.display?.langFonts)) redrawSlides();
     }
