@@ -10,11 +10,15 @@ export { sleep, switchToLabel, waitFor } from './support.js';
 export async function labelsOpen(app) {
   const current = await app.driver.getWindowHandle().catch(() => null);
   const labels = [];
-  for (const handle of await app.driver.getAllWindowHandles()) {
-    await app.driver.switchTo().window(handle);
-    labels.push(await app.script('return window.vesperlumen ? window.vesperlumen.label : null'));
+  try {
+    for (const handle of await app.driver.getAllWindowHandles()) {
+      await app.driver.switchTo().window(handle);
+      labels.push(await app.script('return window.vesperlumen ? window.vesperlumen.label : null'));
+    }
+  } finally {
+    // Also when a window went while it was asked (an overlay closing): the caller stays where it was.
+    if (current) await app.driver.switchTo().window(current).catch(() => {});
   }
-  if (current) await app.driver.switchTo().window(current).catch(() => {});
   return labels.sort();
 }
 

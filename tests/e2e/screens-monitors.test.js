@@ -42,6 +42,8 @@ test('two monitors: Output opens and marks the second one, a screen is added and
 
     await app.script("document.getElementById('btn-output').click()");
     await waitFor('the second monitor\'s window', async () => (await labelsOpen(app)).includes('out-1'));
+    assert.equal(await app.script("return document.querySelector('.modal-backdrop')"), null,
+      'a screen apart from the control window\'s opens without a question');
     assert.deepEqual(await labelsOpen(app), ['main', 'out-1']);
     await waitFor('the toolbar', async () => (await buttons(app)).output === 'true');
     shown = await cards(app);

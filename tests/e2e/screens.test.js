@@ -1,12 +1,15 @@
 // The Screens tab in the real program on one display: the cards, settings kept
 // per screen, the toolbar's Output button opening the stream window, the live
-// state reaching it with that screen's settings, and closing it from there.
+// state reaching it with that screen's settings, and closing it from there; the
+// only monitor is covered only once the operator says so.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { labelsOpen } from './output-support.js';
-import { keys, sleep, switchToLabel, waitFor } from './support.js';
+import {
+  activateControlWindow, keys, pressKeys, sleep, switchToLabel, waitFor,
+} from './support.js';
 import { buttons, cards, choose, clickSwatch, emitFromPage, openScreensTab } from './screens-support.js';
 
 after(stopAll);
@@ -128,15 +131,64 @@ test('the Output button opens the marked stream window with its settings, and cl
   }
 });
 
-test('Identify; Start presenting with nothing marked opens the only monitor, No closes it; a window opened elsewhere is taken on', async () => {
+// The question asked before the only monitor is covered, as text, or null while none is open.
+const question = (app) => app.script(`const box = document.querySelector('.modal-backdrop .modal');
+  return box ? { title: box.querySelector('.modal-title').textContent, text: box.querySelector('.modal-body').textContent,
+    buttons: [...box.querySelectorAll('.modal-actions button')].map((b) => b.textContent),
+    focused: document.activeElement?.textContent ?? null } : null;`);
+
+test('one monitor: Output asks before covering the control window; the stream window opens instead', async () => {
+  const app = await launch();
+  try {
+    await waitFor('the toolbar wired', () => app.script("return !!document.querySelector('.display-panel')"));
+    await activateControlWindow(app);
+    pressKeys(app, 'ctrl+o');
+    const asked = await waitFor('the question', () => question(app));
+    assert.deepEqual(asked, {
+      title: 'Present on this screen?',
+      text: 'No screen is connected apart from the one this window is on. A full-screen output there covers this '
+        + 'window until you press Escape. The stream window shows the output in an ordinary window instead.',
+      buttons: ['Cancel', 'Cover this screen', 'Open the stream window'],
+      focused: 'Cancel',
+    });
+    assert.deepEqual(await labelsOpen(app), ['main'], 'nothing opened before the answer');
+    pressKeys(app, 'Escape');
+    await waitFor('the question gone', async () => (await question(app)) === null);
+    await sleep(500);
+    assert.deepEqual(await labelsOpen(app), ['main']);
+    assert.equal(await app.script("return localStorage.getItem('screens')"), null, 'nothing marked');
+
+    pressKeys(app, 'ctrl+o');
+    await waitFor('the question again', () => question(app));
+    pressKeys(app, 'Tab', 'Tab', 'Return'); // "Open the stream window"
+    await waitFor('the stream window', async () => (await labelsOpen(app)).includes('out-stream'));
+    assert.deepEqual(await labelsOpen(app), ['main', 'out-stream']);
+    assert.deepEqual(JSON.parse(await app.script("return localStorage.getItem('screens')")), { stream: { on: true } });
+
+    // The answer stands: the stream window is the marked screen from now on.
+    await app.call('close_all_screens');
+    await waitFor('all closed', async () => (await buttons(app)).output === 'false');
+    await activateControlWindow(app);
+    pressKeys(app, 'ctrl+o');
+    await waitFor('the stream window again', async () => (await labelsOpen(app)).includes('out-stream'));
+    assert.equal(await question(app), null);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('Identify; Start presenting with nothing marked covers the only monitor once the operator says so, No closes it; a window opened elsewhere is taken on', async () => {
   const app = await launch();
   try {
     await openScreensTab(app);
     await waitFor('the cards', async () => (await cards(app)).length === 2);
     await app.script("document.getElementById('btn-screens-identify').click()");
     await waitFor('the overlay', async () => (await labelsOpen(app)).includes('id-0'));
-    // Nothing marked on one monitor: Start presenting marks and opens it.
+    // Nothing marked on one monitor: Start presenting asks, then marks and opens it.
     await app.script("document.getElementById('btn-screens-start').click()");
+    await waitFor('the question', () => question(app));
+    await app.script(`[...document.querySelectorAll('.modal-actions button')]
+      .find((b) => b.textContent === 'Cover this screen').click()`);
     await waitFor('the output window', async () => (await labelsOpen(app)).includes('out-0'));
     await waitFor('marked', async () => (await cards(app))[0].rows['Use this screen'] === 'Yes');
     assert.equal((await buttons(app)).output, 'true');

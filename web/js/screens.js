@@ -13,6 +13,7 @@ import {
 } from './output-state.js';
 import { loadModules } from './shell/modules.js';
 import { renderCards } from './screens/cards.js';
+import { askBeforeCovering } from './screens/cover-question.js';
 import {
   STREAM_KEY, STREAM_LABEL, configFor, isOutputLabel, loadConfigs, monitorLabel, outputAspectOf, saveConfigs,
   screenKey, screensToStart, withChange,
@@ -150,10 +151,16 @@ export function createScreens({ store, outputStateFor } = {}) {
   async function runStart() {
     setStatus('');
     if (monitors === null) await refresh();
-    const plan = screensToStart(monitors, configs);
+    let plan = screensToStart(monitors, configs);
     if (!plan) {
       setStatus('No screens were found.');
       return;
+    }
+    // Nobody chose to cover the control window's own screen: the operator decides.
+    if (plan.coversControl) {
+      const answer = await askBeforeCovering();
+      if (answer === null) return;
+      if (answer === 'stream') plan = { keys: [STREAM_KEY], mark: STREAM_KEY };
     }
     if (plan.mark) {
       configs = withChange(configs, plan.mark, { on: true });

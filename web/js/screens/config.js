@@ -76,16 +76,17 @@ export function saveConfigs(configs) {
  * What a start opens: the marked screens (monitors in list order, then the
  * stream window), or, with none marked, the first monitor that is not primary,
  * else the first monitor, which is then marked (`mark`). Null when nothing is
- * marked and there is no monitor.
+ * marked and there is no monitor. `coversControl`: that pick is the primary
+ * monitor, the control window's own, which nobody chose to cover.
  */
 export function screensToStart(monitors, configs) {
   const list = Array.isArray(monitors) ? monitors : [];
   const keys = [...list.map(screenKey), STREAM_KEY].filter((key) => configFor(configs, key).on);
-  if (keys.length) return { keys, mark: null };
+  if (keys.length) return { keys, mark: null, coversControl: false };
   const pick = list.find((m) => !m.primary) ?? list[0];
   if (!pick) return null;
   const key = screenKey(pick);
-  return { keys: [key], mark: key };
+  return { keys: [key], mark: key, coversControl: !!pick.primary };
 }
 
 /**
