@@ -1,0 +1,97 @@
+// Memory of the stream window's web process over many distinct slides: the control
+// window sends the stream window one new slide after another (four lines of made-up
+// words each, never the same twice, as a long service of songs and passages would),
+// and the web process's proportional set size (PSS, from /proc) is read before and
+// after. Target: growth under 20 MiB over 12,000 slides.
+// Run: node bench/e2e/stream-memory.js [slides]   (VL_BINARY picks another build)
+import fs from 'node:fs';
+import { launch, pidsWithDataHome, stopAll } from '../../tests/e2e/harness.js';
+import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
+
+const SLIDES = Number(process.argv[2] || 12000);
+const WARM_UP = 500;
+const MiB = 1024 * 1024;
+
+// PSS in bytes, from smaps_rollup (RSS where that is not there).
+function memoryOf(pid) {
+  const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+  const pss = /^Pss:\s+(\d+) kB/m.exec(text) || /^Rss:\s+(\d+) kB/m.exec(text);
+  return Number(pss[1]) * 1024;
+}
+
+const webProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid) => {
+  try {
+    return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProces');
+  } catch {
+    return false;
+  }
+});
+
+// Counts what the stream window has drawn: one entry per state received.
+const STREAM_COUNTER = `
+  window.__drawn = 0;
+  window.vesperlumen.listen('output:state', () => { window.__drawn += 1; });
+  return true;`;
+
+// Sends `count` distinct slides from the control window, one per frame, starting at `from`.
+const SEND = `
+  const [from, count, done] = arguments;
+  (async () => {
+    const api = await import('app://localhost/js/api.js');
+    const syllables = ['ka', 'lo', 'mi', 'ren', 'sa', 'tu', 'vel', 'ori', 'an', 'ul', 'pe', 'dra'];
+    const word = (n) => {
+      let w = '';
+      do { w += syllables[n % syllables.length]; n = Math.floor(n / syllables.length); } while (n > 0);
+      return w;
+    };
+    const line = (slide, i) => Array.from({ length: 6 }, (_, k) => word(slide * 31 + i * 7 + k * 977)).join(' ');
+    for (let s = from; s < from + count; s++) {
+      const lines = [0, 1, 2, 3].map((i) => ({ text: line(s, i) + ' ' + s, lang: 'en' }));
+      await api.emitTo('out-stream', 'output:state', {
+        columns: [{ ref: '', lines }],
+        info: { title: 'Song ' + s },
+      });
+      await new Promise((r) => requestAnimationFrame(r));
+    }
+    return true;
+  })().then(done, (e) => done(String(e)));`;
+
+async function send(app, main, stream, from, count) {
+  await app.driver.switchTo().window(main);
+  await app.driver.manage().setTimeouts({ script: 3600000 });
+  const result = await app.driver.executeAsyncScript(SEND, from, count);
+  if (result !== true) throw new Error(result);
+  await app.driver.switchTo().window(stream);
+  await waitFor('every slide drawn', () => app.script(`return window.__drawn >= ${from + count}`), 120000, 200);
+}
+
+try {
+  const app = await launch();
+  try {
+    const main = await app.driver.getWindowHandle();
+    const before = new Set(webProcesses(app));
+    await app.api('openStreamWindow');
+    const stream = await switchToLabel(app, 'out-stream');
+    await app.script(STREAM_COUNTER);
+    const fresh = webProcesses(app).filter((pid) => !before.has(pid));
+    if (fresh.length !== 1) throw new Error(`expected one new web process for the stream window, found ${fresh.length}`);
+    const [pid] = fresh;
+
+    await send(app, main, stream, 0, WARM_UP);
+    const start = memoryOf(pid);
+    const elements = await app.script('return document.getElementsByTagName("*").length');
+    const t0 = Date.now();
+    await send(app, main, stream, WARM_UP, SLIDES);
+    const end = memoryOf(pid);
+    const elementsAfter = await app.script('return document.getElementsByTagName("*").length');
+    const growth = (end - start) / MiB;
+    console.log(`stream window web process over ${SLIDES} distinct slides (after ${WARM_UP} to warm up, `
+      + `${((Date.now() - t0) / 1000).toFixed(0)} s): ${(start / MiB).toFixed(1)} -> ${(end / MiB).toFixed(1)} MiB PSS, `
+      + `growth ${growth.toFixed(1)} MiB (target under 20 MiB); elements ${elements} -> ${elementsAfter}`);
+    process.exitCode = growth < 20 ? 0 : 1;
+  } finally {
+    await app.stop();
+  }
+} finally {
+  await stopAll();
+}
