@@ -21,12 +21,14 @@ export function resetSettings(store) {
 }
 
 export async function resetThemes(store) {
-  await resetThemesCommand();
-  // Theme ids are given out again after a reset, so a remembered default could
-  // name a different theme.
-  const { updateDisplay } = await import('./display.js');
-  updateDisplay(store, { themeId: null });
-  // Without the theme module there is no theme list in the window to reload.
+  // Without the theme module there is no theme list or editor in the window.
   const theme = await importOptional('theme');
-  if (theme) await theme.loadThemes(store);
+  // An editor's pending save must not land on whichever theme gets its id next.
+  await theme?.themesReplacing();
+  await resetThemesCommand();
+  if (!theme) return;
+  // Theme ids are given out again after a reset, so a remembered default or
+  // screen theme could name a different theme.
+  theme.clearThemeIds(store, () => false);
+  await theme.loadThemes(store);
 }

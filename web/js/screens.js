@@ -259,7 +259,9 @@ export function createScreens({ store, outputStateFor } = {}) {
   startBtn?.addEventListener('click', () => start());
   stopBtn?.addEventListener('click', () => stop());
   store.subscribe((_state, changed) => {
-    if (changed.includes('themeList')) render();
+    if (!changed.includes('themeList')) return;
+    configs = loadConfigs(); // a delete or reset may have cleared screen themes
+    render();
   });
   if (stopBtn) stopBtn.disabled = true;
   render();

@@ -63,6 +63,16 @@ export function withChange(configs, key, patch) {
   return out;
 }
 
+/** The map with every screen theme that `keep` (id) refuses set back to "follow"; the same map when none is. */
+export function withoutThemes(configs, keep) {
+  let out = configs;
+  for (const key of Object.keys(isObject(configs) ? configs : {})) {
+    const id = configFor(configs, key).themeId;
+    if (id !== null && !keep(id)) out = withChange(out, key, { themeId: null });
+  }
+  return out;
+}
+
 export function loadConfigs() {
   const stored = getJson(SCREENS_KEY, {});
   return isObject(stored) ? stored : {};
