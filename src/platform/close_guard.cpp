@@ -29,8 +29,16 @@ void CloseGuard::request_quit() {
     return windows::is_output_label(l);
   });
   Window* control = windows_.find("main");
-  if (!presenting || !control || !control->listened_events().count(std::string(kCloseRequestedEvent))) return quit();
-  deliver_event(windows_, "main", kCloseRequestedEvent, "null");
+  if (!control || !control->listened_events().count(std::string(kCloseRequestedEvent))) return quit();
+  deliver_event(windows_, "main", kCloseRequestedEvent, presenting ? R"({"presenting":true})" : R"({"presenting":false})");
+  // Nobody is asked: the page saves what is pending and quits, or a page that
+  // cannot answer is not waited for long.
+  if (!presenting) {
+    g_timeout_add(kCloseFlushWaitMs, [](gpointer) -> gboolean {
+      quit();
+      return G_SOURCE_REMOVE;
+    }, nullptr);
+  }
 }
 
 void CloseGuard::quit() { gtk_main_quit(); }

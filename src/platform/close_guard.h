@@ -1,8 +1,9 @@
-// Closing the control window while an output window is open (the window
-// manager's close, File > Quit) asks the control page first: the page gets
-// "app:close-requested" and answers through the bridge's quit when the
-// operator confirms. With nothing presenting, or no page to ask (crashed,
-// still loading), the program quits at once.
+// Closing the control window (the window manager's close, File > Quit) goes
+// through the control page: it gets "app:close-requested" with {presenting},
+// saves its pending edits and answers through the bridge's quit, after asking
+// the operator while an output window is open. With nothing presenting the
+// program quits by itself after kCloseFlushWaitMs; with no page to ask
+// (crashed, still loading) it quits at once.
 #pragma once
 #include <string_view>
 
@@ -12,6 +13,7 @@ class Window;
 class WindowRegistry;
 
 inline constexpr std::string_view kCloseRequestedEvent = "app:close-requested";
+inline constexpr unsigned kCloseFlushWaitMs = 2000;
 
 class CloseGuard {
  public:

@@ -1,0 +1,180 @@
+// The Themes tab in the real program: a built-in theme edited with the mouse
+// (a real drag over the canvas) and the properties pane, seen on the stream
+// window, undone; a reset while a save is pending; export and import through
+// the file dialogs; the editor in light and dark.
+import { test, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launch, stopAll } from './harness.js';
+import { choose, openScreensTab } from './screens-support.js';
+import {
+  clickButton, dialogTitle, openTab, pressInMain, scriptIn, settledScreenshot, sleep, switchToLabel, waitFor,
+} from './support.js';
+
+after(stopAll);
+
+const themeRows = (app) => app.script("return [...document.querySelectorAll('#themes-list-body .row')].map((r) => r.textContent)");
+const layerNames = (app) => app.script("return [...document.querySelectorAll('#layers-host .layer-row .layer-name')].map((r) => r.textContent)");
+const status = (app) => app.script("return document.getElementById('theme-status').textContent");
+
+async function openThemes(app) {
+  await openTab(app, 'themes');
+  await waitFor('the first theme open', async () => (await layerNames(app)).length > 0, 20000);
+}
+
+// Screen position of a point of the page: the pointer is moved there and the page says where it landed.
+async function pageToScreen(app) {
+  await app.script("window.__pointer = null; document.addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; })");
+  app.x11('xdotool', ['mousemove', '--sync', '700', '600']);
+  app.x11('xdotool', ['mousemove', '--sync', '701', '601']);
+  const [x, y] = await waitFor('the pointer in the page', () => app.script('return window.__pointer'), 5000);
+  return (px, py) => [Math.round(px + 701 - x), Math.round(py + 601 - y)];
+}
+
+const storedTheme = async (app, name) => (await app.call('list_themes')).find((row) => row.name === name);
+
+test('a built-in theme moved by a drag and recoloured shows on the stream window, and undo takes it back', async () => {
+  const app = await launch();
+  try {
+    const main = await app.driver.getWindowHandle();
+    await openScreensTab(app);
+    await choose(app, 1, 'Use this window', 'Yes');
+    await app.script("document.getElementById('btn-output').click()");
+    const stream = await switchToLabel(app, 'out-stream');
+    await app.driver.switchTo().window(main);
+
+    await openThemes(app);
+    const rows = await themeRows(app);
+    assert.ok(rows.length >= 2, `built-in themes listed: ${rows}`);
+    assert.match(rows[0], /default$/, 'the first theme is the default');
+    const name = rows[0].replace(/default$/, '');
+    const before = await storedTheme(app, name);
+    const group = before.theme.layers.at(-1);
+
+    // A real drag of the front layer on the canvas, 10 % of the width to the right.
+    const box = await app.script(`const item = [...document.querySelectorAll('.canvas-item')].pop();
+      const r = item.getBoundingClientRect();
+      const o = document.querySelector('.canvas-overlay').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2, o.width];`);
+    const toScreen = await pageToScreen(app);
+    const [sx, sy] = toScreen(box[0], box[1]);
+    const dx = Math.round(box[2] / 10);
+    app.x11('xdotool', ['mousemove', '--sync', String(sx), String(sy), 'mousedown', '1']);
+    for (let step = 1; step <= 5; step++) app.x11('xdotool', ['mousemove', '--sync', String(sx + (dx * step) / 5), String(sy)]);
+    app.x11('xdotool', ['mouseup', '1']);
+
+    const moved = await waitFor('the move saved', async () => {
+      const row = await storedTheme(app, name);
+      return row.theme.layers.at(-1).x !== group.x ? row.theme.layers.at(-1) : null;
+    });
+    assert.ok(Math.abs(moved.x - Math.min(group.x + 10, 100 - group.w)) <= 2, `moved to ${moved.x}`);
+    assert.equal(await app.script("return document.querySelector('#theme-form input[aria-label=\"Left\"]').value"), String(moved.x));
+
+    // The stream window draws the stored theme: the group's left edge follows.
+    const streamLeft = () => scriptIn(app, stream, main, "return document.querySelector('.layer-group')?.style.left ?? null");
+    await waitFor('the moved group on the stream window', async () => (await streamLeft()) === `${(1920 * moved.x) / 100}px`);
+
+    // Colour and font of the group from the Style tab.
+    await clickButton(app, 'Style', '#theme-form');
+    await app.script("document.querySelector('#theme-form .swatch[aria-label=\"Colour: Yellow\"]').click()");
+    await waitFor('the colour saved', async () => (await storedTheme(app, name)).theme.layers.at(-1).color === '#ffe066');
+    const streamColour = () => scriptIn(app, stream, main, "return getComputedStyle(document.querySelector('.layer-lyrics')).color");
+    await waitFor('yellow on the stream window', async () => (await streamColour()) === 'rgb(255, 224, 102)');
+
+    await app.script("document.querySelector('#theme-form .select-btn[aria-label=\"Weight\"]').click()");
+    await clickButton(app, 'Bold', '.select-popup, .popup, body');
+    await waitFor('the weight saved', async () => (await storedTheme(app, name)).theme.layers.at(-1).weight === 700);
+
+    // Undo on the canvas, with the keys.
+    await app.script("document.querySelector('.canvas-overlay').focus()");
+    await pressInMain(app, 'ctrl+z');
+    await pressInMain(app, 'ctrl+z');
+    await waitFor('the colour undone', async () => (await storedTheme(app, name)).theme.layers.at(-1).color === group.color);
+    await waitFor('the theme colour on the stream window', async () => (await streamColour()) !== 'rgb(255, 224, 102)');
+    await pressInMain(app, 'ctrl+z');
+    await waitFor('the move undone', async () => (await storedTheme(app, name)).theme.layers.at(-1).x === group.x);
+    assert.equal(await app.script("return document.getElementById('btn-undo').disabled"), true);
+    assert.equal(await status(app), '');
+
+    await settledScreenshot(app, 'theme-editor-light');
+    await app.script("document.documentElement.dataset.theme = 'dark'");
+    await settledScreenshot(app, 'theme-editor-dark');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a reset while a save is pending overwrites nothing and opens the first theme afresh', async () => {
+  const app = await launch();
+  try {
+    await openThemes(app);
+    const name = (await themeRows(app))[0].replace(/default$/, '');
+    const before = await storedTheme(app, name);
+    await pressInMain(app, 'ctrl+comma');
+    await waitFor('the Settings dialog', async () => (await dialogTitle(app)) === 'Settings', 20000);
+    await clickButton(app, 'Problems & reset', '.settings-tabs');
+    await clickButton(app, 'Reset themes');
+    await waitFor('the question', async () => (await dialogTitle(app)) === 'Reset themes');
+    // An edit in the editor and, before its save is due, the reset.
+    await app.script(`const left = document.querySelector('#theme-form input[aria-label="Left"]');
+      left.value = '1'; left.dispatchEvent(new Event('change'));
+      [...document.querySelectorAll('.modal button')].find((b) => b.textContent === 'Reset').click();`);
+    await waitFor('the reset done', () => app.script("return document.querySelector('.reset-status')?.textContent === 'Done.'"));
+    await sleep(600); // longer than the save delay: a save that was not dropped would have landed
+    const after = await storedTheme(app, name);
+    assert.deepEqual(after.theme, before.theme, 'the edit was not saved over the reset theme');
+    await pressInMain(app, 'Escape');
+    await waitFor('the editor on the first theme again', async () => app.script(
+      "return document.querySelector('#theme-form input[aria-label=\"Left\"]')?.value"));
+    assert.notEqual(await app.script("return document.querySelector('#theme-form input[aria-label=\"Left\"]').value"), '1');
+  } finally {
+    await app.stop();
+  }
+});
+
+// Answers the native dialog of the title: the path typed into its name field, then Return.
+async function answerDialog(app, title, keysFirst, file) {
+  const find = () => {
+    try {
+      return app.x11('xdotool', ['search', '--name', `^${title}$`]).trim().split('\n')[0] || null;
+    } catch {
+      return null;
+    }
+  };
+  const id = await waitFor(`the dialog "${title}"`, find, 15000);
+  await waitFor('the dialog to have the keyboard', () => {
+    app.x11('xdotool', ['windowactivate', id]);
+    return app.x11('xdotool', ['getactivewindow']).trim() === id;
+  });
+  app.x11('xdotool', ['key', keysFirst]);
+  app.x11('xdotool', ['type', '--delay', '30', file]);
+  for (let attempt = 0; attempt < 4 && find(); attempt++) {
+    app.x11('xdotool', ['key', 'Return']);
+    await waitFor('the dialog to close', () => !find(), 3000).catch(() => {});
+  }
+}
+
+test('a theme exported through the save dialog comes back through the open dialog', async () => {
+  const app = await launch();
+  const dir = fs.mkdtempSync(path.join(app.dataHome, 'theme-file-'));
+  try {
+    await openThemes(app);
+    const first = (await themeRows(app))[0].replace(/default$/, '');
+    await app.script("document.getElementById('btn-theme-export').click()");
+    await answerDialog(app, 'Export theme', 'ctrl+a', path.join(dir, 'Mine'));
+    await waitFor('the export', async () => (await status(app)) === `Saved "${first}" as a theme file.`, 20000);
+    const file = path.join(dir, 'Mine.vltheme');
+    assert.ok(fs.statSync(file).size > 0, 'the extension is added');
+
+    await app.script("document.getElementById('btn-theme-import').click()");
+    await answerDialog(app, 'Import theme', 'ctrl+l', file);
+    await waitFor('the import', async () => /^Added ".+"\.$/.test(await status(app)), 20000);
+    const rows = await themeRows(app);
+    assert.equal(rows.filter((r) => r.startsWith(first)).length, 2, `${rows}`);
+    assert.equal(await app.script("return document.querySelector('#themes-list-body .row[aria-selected=\"true\"]')?.textContent"),
+      (await status(app)).slice('Added "'.length, -2), 'the imported theme is open');
+  } finally {
+    await app.stop();
+  }
+});

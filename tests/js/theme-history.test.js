@@ -1,0 +1,125 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHistory, createSaveChain } from '../../web/js/theme-history.js';
+import { cutToCodePoints, positionError, readNumber } from '../../web/js/theme-fields.js';
+
+test('undo and redo walk the snapshots; a new edit drops the ones after', () => {
+  const h = createHistory();
+  h.reset('a');
+  assert.equal(h.canUndo(), false);
+  assert.equal(h.push('a'), false, 'an unchanged snapshot adds nothing');
+  h.push('b');
+  h.push('c');
+  assert.equal(h.undo(), 'b');
+  assert.equal(h.undo(), 'a');
+  assert.equal(h.undo(), null);
+  assert.equal(h.redo(), 'b');
+  h.push('d');
+  assert.equal(h.canRedo(), false);
+  assert.equal(h.undo(), 'b');
+});
+
+test('after 101 edits undo goes back 99 times at most', () => {
+  const h = createHistory();
+  h.reset('0');
+  for (let i = 1; i <= 101; i++) h.push(String(i));
+  let steps = 0;
+  while (h.undo() !== null) steps++;
+  assert.equal(steps, 99);
+});
+
+function fakeTimers() {
+  let next = 1;
+  const pending = new Map();
+  return {
+    setTimeout: (fn) => { pending.set(next, fn); return next++; },
+    clearTimeout: (id) => pending.delete(id),
+    fire() {
+      const fns = [...pending.values()];
+      pending.clear();
+      fns.forEach((fn) => fn());
+    },
+    get count() { return pending.size; },
+  };
+}
+
+test('ten quick edits send one save; a flush sends it at once; a cancel sends nothing', async () => {
+  const timers = fakeTimers();
+  const sent = [];
+  let value = 0;
+  const chain = createSaveChain({ take: () => value, save: async (v) => { sent.push(v); }, timers });
+  for (let i = 1; i <= 10; i++) {
+    value = i;
+    chain.schedule();
+  }
+  assert.equal(timers.count, 1);
+  timers.fire();
+  await chain.idle();
+  assert.deepEqual(sent, [10]);
+
+  value = 11;
+  chain.schedule();
+  await chain.flush();
+  assert.deepEqual(sent, [10, 11]);
+  await chain.flush();
+  assert.deepEqual(sent, [10, 11], 'nothing pending, nothing sent');
+
+  value = 12;
+  chain.schedule();
+  chain.cancel();
+  timers.fire();
+  await chain.idle();
+  assert.deepEqual(sent, [10, 11]);
+});
+
+test('saves run one after another, and a failed one does not stop the next', async () => {
+  const timers = fakeTimers();
+  const log = [];
+  let release;
+  const first = new Promise((resolve) => { release = resolve; });
+  let value = 'a';
+  const chain = createSaveChain({
+    take: () => value,
+    save: async (v) => {
+      log.push(`start ${v}`);
+      if (v === 'a') await first;
+      if (v === 'b') throw new Error('refused');
+      log.push(`end ${v}`);
+    },
+    timers,
+  });
+  chain.schedule();
+  chain.flush();
+  value = 'b';
+  chain.schedule();
+  chain.flush();
+  value = 'c';
+  chain.schedule();
+  const last = chain.flush();
+  await Promise.resolve();
+  assert.deepEqual(log, ['start a']);
+  release();
+  await last;
+  assert.deepEqual(log, ['start a', 'end a', 'start b', 'start c', 'end c']);
+});
+
+test('typed numbers go on the step and into the range; text keeps the stored value', () => {
+  const cases = [
+    ['33.33', { min: 0, max: 100, step: 0.5 }, 33.5],
+    ['250', { min: 0, max: 100, step: 5 }, 100],
+    ['-3', { min: 0.5, max: 100, step: 0.5 }, 0.5],
+    ['1,25', { min: 1, max: 2.5, step: 0.05 }, 1.25],
+    ['abc', { min: 0, max: 100, step: 1 }, null],
+    ['', { min: 0, max: 100, step: 1 }, null],
+  ];
+  for (const [text, range, want] of cases) assert.equal(readNumber(text, range), want, text);
+});
+
+test('a rectangle past the screen edge gets the back end message; cuts never split a character', () => {
+  assert.equal(positionError({ x: 60, y: 0, w: 40, h: 100 }), null);
+  assert.equal(positionError({ x: 60.5, y: 0, w: 40, h: 10 }), 'A layer must stay inside the screen.');
+  assert.equal(positionError({ x: 0, y: 95, w: 10, h: 6 }), 'A layer must stay inside the screen.');
+  assert.equal(cutToCodePoints('ab😀cd', 3), 'ab😀');
+  assert.equal(cutToCodePoints('😀'.repeat(40), 40), '😀'.repeat(40));
+  assert.equal(Array.from(cutToCodePoints('😀'.repeat(41), 40)).length, 40);
+});

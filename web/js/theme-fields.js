@@ -1,0 +1,21 @@
+// Reading what the operator types into the theme editor's fields, with the
+// same limits as the back end. Pure.
+
+/** The typed number on the field's step and range (two decimals), or null when it is none. */
+export function readNumber(text, { min, max, step }) {
+  const value = Number(String(text).trim().replace(',', '.'));
+  if (String(text).trim() === '' || !Number.isFinite(value)) return null;
+  const stepped = Math.round(value / step) * step;
+  return Math.round(Math.min(max, Math.max(min, stepped)) * 100) / 100;
+}
+
+/** The back end's message when the rectangle would leave the screen, else null. */
+export function positionError({ x, y, w, h }) {
+  return x + w > 100.001 || y + h > 100.001 ? 'A layer must stay inside the screen.' : null;
+}
+
+/** At most `max` code points, never half of a surrogate pair. */
+export function cutToCodePoints(text, max) {
+  const points = Array.from(String(text ?? ''));
+  return points.length <= max ? String(text ?? '') : points.slice(0, max).join('');
+}
