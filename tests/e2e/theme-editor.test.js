@@ -6,10 +6,11 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
 import {
-  clickButton, dialogTitle, openTab, pressInMain, scriptIn, settledScreenshot, sleep, switchToLabel, waitFor,
+  choose as chooseOption, clickButton, dialogTitle, keys, openTab, pressInMain, scriptIn, settledScreenshot, sleep, switchToLabel, waitFor,
 } from './support.js';
 
 after(stopAll);
@@ -44,6 +45,19 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
     const stream = await switchToLabel(app, 'out-stream');
     await app.driver.switchTo().window(main);
 
+    // A song live, so the theme's text layers have something to show.
+    await openTab(app, 'songs');
+    await app.script(`const box = document.getElementById('search');
+      box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
+    await keys(app, 'morn');
+    await waitFor('the hit', () => app.script(
+      "return [...document.querySelectorAll('#songs-body .row')].map((r) => r.textContent).join() === 'Morning Light'"));
+    await keys(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
+    await waitFor('the song', () => app.script("return document.getElementById('slides-title').textContent === 'Morning Light'"));
+    await keys(app, Key.ENTER, Key.ENTER);
+    await waitFor('the song on the stream window', () => scriptIn(app, stream, main,
+      "return !!document.querySelector('.layer-lyrics .line')"));
+
     await openThemes(app);
     const rows = await themeRows(app);
     assert.ok(rows.length >= 2, `built-in themes listed: ${rows}`);
@@ -53,10 +67,17 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
     const group = before.theme.layers.at(-1);
 
     // A real drag of the front layer on the canvas, 10 % of the width to the right.
+    await clickButton(app, 'Position', '#theme-form');
     const box = await app.script(`const item = [...document.querySelectorAll('.canvas-item')].pop();
       const r = item.getBoundingClientRect();
       const o = document.querySelector('.canvas-overlay').getBoundingClientRect();
       return [r.left + r.width / 2, r.top + r.height / 2, o.width];`);
+    // The stream window covers the screen: the control window comes to the front.
+    const control = app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n')[0];
+    await waitFor('the control window in front', () => {
+      app.x11('xdotool', ['windowactivate', control]);
+      return app.x11('xdotool', ['getactivewindow']).trim() === control;
+    });
     const toScreen = await pageToScreen(app);
     const [sx, sy] = toScreen(box[0], box[1]);
     const dx = Math.round(box[2] / 10);
@@ -82,8 +103,7 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
     const streamColour = () => scriptIn(app, stream, main, "return getComputedStyle(document.querySelector('.layer-lyrics')).color");
     await waitFor('yellow on the stream window', async () => (await streamColour()) === 'rgb(255, 224, 102)');
 
-    await app.script("document.querySelector('#theme-form .select-btn[aria-label=\"Weight\"]').click()");
-    await clickButton(app, 'Bold', '.select-popup, .popup, body');
+    await chooseOption(app, 'Weight', 'Bold');
     await waitFor('the weight saved', async () => (await storedTheme(app, name)).theme.layers.at(-1).weight === 700);
 
     // Undo on the canvas, with the keys.
@@ -97,9 +117,9 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
     assert.equal(await app.script("return document.getElementById('btn-undo').disabled"), true);
     assert.equal(await status(app), '');
 
-    await settledScreenshot(app, 'theme-editor-light');
+    console.log('# screenshot:', await settledScreenshot(app, 'theme-editor-light'));
     await app.script("document.documentElement.dataset.theme = 'dark'");
-    await settledScreenshot(app, 'theme-editor-dark');
+    console.log('# screenshot:', await settledScreenshot(app, 'theme-editor-dark'));
   } finally {
     await app.stop();
   }
@@ -111,6 +131,7 @@ test('a reset while a save is pending overwrites nothing and opens the first the
     await openThemes(app);
     const name = (await themeRows(app))[0].replace(/default$/, '');
     const before = await storedTheme(app, name);
+    await clickButton(app, 'Position', '#theme-form');
     await pressInMain(app, 'ctrl+comma');
     await waitFor('the Settings dialog', async () => (await dialogTitle(app)) === 'Settings', 20000);
     await clickButton(app, 'Problems & reset', '.settings-tabs');

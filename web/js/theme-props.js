@@ -21,7 +21,7 @@ const SAME = { value: '', label: 'Same as theme' };
  */
 export function createThemeProps(form, editor) {
   let mode = 'layer';
-  let tab = 'style';
+  let tab = 'content';
   const positionFields = new Map(); // key -> input
 
   const layer = () => {
