@@ -59,6 +59,7 @@ async function benchGrid(dir) {
   }
   let app = await launch({ keepDataHome: true });
   const { dataHome } = app;
+  await app.driver.manage().setTimeouts({ script: 600000 }); // the imports take long on a loaded machine
   for (let i = 0; i < paths.length; i += 500) await app.call('import_media_paths', { paths: paths.slice(i, i + 500) });
   await app.script("localStorage.setItem('mediaView', 'grid'); localStorage.setItem('mediaTab', 'all');");
   await app.stop();
@@ -76,7 +77,7 @@ async function benchGrid(dir) {
       await new Promise((r) => setTimeout(r, 200));
       scroll.push(await frameAfter(app, "const g = document.querySelector('#media-list-body > .grid'); g.scrollTop = g.scrollHeight;"));
       const last = await app.script(`const g = document.querySelector('#media-list-body > .grid');
-        const r = g.lastElementChild.getBoundingClientRect(), b = g.getBoundingClientRect();
+        const r = document.getElementById(g.id + '-${RECORDS - 1}').getBoundingClientRect(), b = g.getBoundingClientRect();
         return r.bottom <= b.bottom + 1 && r.top >= b.top`);
       if (!last) throw new Error('the last card is not in view after the scroll');
     }

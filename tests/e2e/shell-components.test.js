@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { keys as pressKeys } from './support.js';
+import { keys as pressKeys, waitFor } from './support.js';
 
 let app;
 before(async () => {
@@ -176,6 +176,80 @@ test('a colour typed in capitals is stored in lower case and presses its swatch;
   assert.equal(await page('return __grid.selectedItem;'), 'Gamma');
   await keys(Key.END);
   assert.equal(await page('return __grid.selectedItem;'), 'Golf');
+  await cleanup();
+});
+
+// The state of the windowed grid `__grid`: its cards, the columns of its first
+// drawn row, and whether the active card exists and shows whole.
+const GRID_STATE = `const g = __grid, b = g.el.getBoundingClientRect();
+  const cards = [...g.el.querySelectorAll('.cell')];
+  const active = document.getElementById(g.el.getAttribute('aria-activedescendant'));
+  const r = active?.getBoundingClientRect();
+  const topRow = Math.min(...cards.map((c) => c.offsetTop));
+  return { selected: g.selectedIndex, cards: cards.length, text: active?.textContent ?? null,
+    shown: !!r && r.top >= b.top - 0.5 && r.bottom <= b.bottom + 0.5 && r.left >= b.left && r.right <= b.right + 0.5,
+    columns: cards.filter((c) => c.offsetTop === topRow).length,
+    overlap: cards.some((c, i) => cards.some((d, j) => j > i && c.offsetTop === d.offsetTop
+      && c.offsetLeft < d.offsetLeft + d.offsetWidth && d.offsetLeft < c.offsetLeft + c.offsetWidth)) };`;
+
+test('a grid of 5,000 cards keeps a few rows of them; the selected card exists and shows after End, a scroll, a resize', async () => {
+  await page(`${HOST}
+    const grid = c.createGrid({ label: 'Many', getLabel: (x) => x,
+      renderCell: (cell, item) => { cell.textContent = item; cell.style.height = '60px'; } });
+    grid.el.style.flex = '1';
+    host.append(grid.el);
+    grid.setItems(Array.from({ length: 5000 }, (_, i) => 'Card ' + i));
+    grid.focus();
+    window.__grid = grid;`);
+  const state = () => page(GRID_STATE);
+  const first = await state();
+  assert.ok(first.cards > 0 && first.cards < 80, `cards in the page: ${first.cards}`);
+  assert.ok(first.columns >= 2 && !first.overlap, `columns ${first.columns}`);
+
+  await keys(Key.END);
+  assert.deepEqual(await state().then((s) => [s.selected, s.text, s.shown]), [4999, 'Card 4999', true]);
+  await keys(Key.ARROW_UP);
+  const up = await state();
+  assert.deepEqual([up.selected, up.text, up.shown], [4999 - first.columns, `Card ${4999 - first.columns}`, true]);
+
+  // A scroll away keeps the selected card; the next key brings it back into view.
+  await page('__grid.el.scrollTop = __grid.el.scrollHeight / 2;');
+  await waitFor('the middle cards', () => page(`const b = __grid.el.getBoundingClientRect();
+    return [...__grid.el.querySelectorAll('.cell')].some((c) => { const r = c.getBoundingClientRect();
+      return r.top >= b.top && r.bottom <= b.bottom && Number(c.dataset.index) < 4000; });`));
+  const scrolled = await state();
+  assert.equal(scrolled.text, up.text, 'the selected card stays in the page');
+  assert.ok(scrolled.cards < 90, `cards after the scroll: ${scrolled.cards}`);
+  await keys(Key.ARROW_LEFT);
+  assert.deepEqual(await state().then((s) => [s.selected, s.shown]), [up.selected - 1, true]);
+  await keys(Key.HOME, Key.PAGE_DOWN);
+  const paged = await state();
+  assert.ok(paged.selected > first.columns && paged.selected % first.columns === 0 && paged.shown, `Page Down to ${paged.selected}`);
+
+  // A narrower grid has fewer columns, and the arrows follow them.
+  await page("__grid.el.closest('.test-host').style.width = '150px';");
+  await waitFor('one column', async () => (await state()).columns === 1);
+  await keys(Key.HOME, Key.ARROW_DOWN, Key.ARROW_DOWN);
+  const narrow = await state();
+  assert.deepEqual([narrow.selected, narrow.shown, narrow.overlap], [2, true, false]);
+  await cleanup();
+});
+
+test('a grid filled and selected while hidden shows the selected card when it appears', async () => {
+  await page(`${HOST}
+    host.hidden = true;
+    const grid = c.createGrid({ label: 'Later', getLabel: (x) => x, renderCell: (cell, item) => { cell.textContent = item; } });
+    grid.el.style.flex = '1';
+    host.append(grid.el);
+    grid.setItems(Array.from({ length: 3000 }, (_, i) => 'Card ' + i));
+    grid.select(2500, { notify: false });
+    window.__grid = grid;
+    const before = document.getElementById(grid.el.getAttribute('aria-activedescendant'))?.textContent;
+    host.hidden = false;
+    return before;`).then((text) => assert.equal(text, 'Card 2500'));
+  await waitFor('the selected card in view', async () => (await page(GRID_STATE)).shown);
+  const shown = await page(GRID_STATE);
+  assert.ok(shown.cards < 80 && shown.columns >= 2 && !shown.overlap, JSON.stringify(shown));
   await cleanup();
 });
 
