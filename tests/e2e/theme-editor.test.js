@@ -199,3 +199,39 @@ test('a theme exported through the save dialog comes back through the open dialo
     await app.stop();
   }
 });
+
+test('a duplicate made the default, its layers replaced from another theme, then deleted: the first theme is the default again', async () => {
+  const app = await launch();
+  try {
+    await openThemes(app);
+    const rows = await themeRows(app);
+    const first = rows[0].replace(/default$/, '');
+    const second = rows[1];
+    await app.script("document.getElementById('btn-theme-duplicate').click()");
+    await waitFor('the copy open', () => app.script(
+      "return document.querySelector('#themes-list-body .row[aria-selected=\"true\"]')?.textContent === arguments[0]", `${first} copy`));
+    await app.script("document.getElementById('btn-theme-default').click()");
+    await waitFor('the copy is the default', async () => (await themeRows(app)).includes(`${first} copydefault`));
+
+    await clickButton(app, 'Whole theme', '#theme-form');
+    await chooseOption(app, 'Copy layers from', second);
+    await clickButton(app, 'Copy layers', '#theme-form');
+    await waitFor('the question', async () => (await dialogTitle(app)) === 'Copy layers');
+    assert.equal(await app.script("return [...document.querySelectorAll('.modal-body strong')].pop().textContent"), second);
+    await clickButton(app, 'Replace layers', '.modal');
+    const layersOf = async (name) => JSON.stringify((await storedTheme(app, name)).theme.layers);
+    await waitFor('the layers copied', async () => (await layersOf(`${first} copy`)) === (await layersOf(second)));
+
+    await app.script("document.getElementById('btn-theme-delete').click()");
+    await waitFor('the question', async () => (await dialogTitle(app)) === 'Delete theme');
+    assert.equal(await app.script("return [...document.querySelectorAll('.modal-body strong')].pop().textContent"), `${first} copy`);
+    await clickButton(app, 'Delete', '.modal');
+    await waitFor('the copy gone', async () => !(await themeRows(app)).some((r) => r.startsWith(`${first} copy`)));
+    assert.equal(JSON.parse(await app.script("return localStorage.getItem('display')")).themeId, null);
+    assert.match((await themeRows(app))[0], /default$/);
+    await waitFor('the first theme open', () => app.script(
+      "return document.querySelector('#themes-list-body .row[aria-selected=\"true\"]')?.textContent === arguments[0]", `${first}default`));
+  } finally {
+    await app.stop();
+  }
+});

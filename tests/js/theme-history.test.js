@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHistory, createSaveChain } from '../../web/js/theme-history.js';
-import { cutToCodePoints, positionError, readNumber } from '../../web/js/theme-fields.js';
+import { alignLayers, cutToCodePoints, positionError, readNumber } from '../../web/js/theme-fields.js';
 
 test('undo and redo walk the snapshots; a new edit drops the ones after', () => {
   const h = createHistory();
@@ -122,4 +122,24 @@ test('a rectangle past the screen edge gets the back end message; cuts never spl
   assert.equal(cutToCodePoints('ab😀cd', 3), 'ab😀');
   assert.equal(cutToCodePoints('😀'.repeat(40), 40), '😀'.repeat(40));
   assert.equal(Array.from(cutToCodePoints('😀'.repeat(41), 40)).length, 40);
+});
+
+test('aligning picked layers to each other; one layer does not move', () => {
+  const layers = () => [{ x: 10, y: 5, w: 20, h: 10 }, { x: 40, y: 20, w: 30, h: 20 }, { x: 25, y: 60, w: 10, h: 5 }];
+  const cases = [
+    ['left', (l) => l.x, [10, 10, 10]],
+    ['right', (l) => l.x + l.w, [70, 70, 70]],
+    ['centre', (l) => l.x + l.w / 2, [40, 40, 40]],
+    ['top', (l) => l.y, [5, 5, 5]],
+    ['bottom', (l) => l.y + l.h, [65, 65, 65]],
+    ['middle', (l) => l.y + l.h / 2, [35, 35, 35]],
+  ];
+  for (const [how, edge, want] of cases) {
+    const list = layers();
+    assert.equal(alignLayers(list, how), true);
+    assert.deepEqual(list.map(edge), want, how);
+  }
+  const one = [{ x: 10, y: 5, w: 20, h: 10 }];
+  assert.equal(alignLayers(one, 'right'), false);
+  assert.equal(one[0].x, 10);
 });

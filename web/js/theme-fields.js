@@ -19,3 +19,23 @@ export function cutToCodePoints(text, max) {
   const points = Array.from(String(text ?? ''));
   return points.length <= max ? String(text ?? '') : points.slice(0, max).join('');
 }
+
+const r2 = (v) => Math.round(v * 100) / 100;
+
+/** Lines the layers up on their common left, centre, right, top, middle or bottom; false with fewer than two. */
+export function alignLayers(layers, how) {
+  if (layers.length < 2) return false;
+  const left = Math.min(...layers.map((l) => l.x));
+  const right = Math.max(...layers.map((l) => l.x + l.w));
+  const top = Math.min(...layers.map((l) => l.y));
+  const bottom = Math.max(...layers.map((l) => l.y + l.h));
+  for (const l of layers) {
+    if (how === 'left') l.x = r2(left);
+    if (how === 'centre') l.x = r2((left + right) / 2 - l.w / 2);
+    if (how === 'right') l.x = r2(right - l.w);
+    if (how === 'top') l.y = r2(top);
+    if (how === 'middle') l.y = r2((top + bottom) / 2 - l.h / 2);
+    if (how === 'bottom') l.y = r2(bottom - l.h);
+  }
+  return true;
+}

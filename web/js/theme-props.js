@@ -3,12 +3,15 @@
 // or the theme) so an undo never leaves it bound to a stale copy.
 import { FG_PRESETS, BG_PRESETS, colorControl } from './components/color-control.js';
 import { createFontSelect } from './components/font-select.js';
-import { button, el } from './components/form.js';
+import { button, confirmDialog, el } from './components/form.js';
+import { openModal } from './components/modal.js';
 import { choiceRow, settingRow } from './components/setting-row.js';
 import { createTabs } from './components/tabs.js';
 import { TRANSITIONS } from './display.js';
-import { findLayer, TEXT_KINDS } from './theme-layers.js';
-import { readNumber, positionError, cutToCodePoints } from './theme-fields.js';
+import {
+  findLayer, groupLayer, moveToGroup, TEXT_KINDS, ungroupLayer, duplicateLayers,
+} from './theme-layers.js';
+import { alignLayers, cutToCodePoints, positionError, readNumber } from './theme-fields.js';
 
 const WEIGHTS = [{ value: 400, label: 'Regular' }, { value: 500, label: 'Medium' }, { value: 700, label: 'Bold' }];
 const ALIGNS = [{ value: 'left', label: 'Left' }, { value: 'center', label: 'Centre' }, { value: 'right', label: 'Right' }];
@@ -195,7 +198,25 @@ export function createThemeProps(form, editor) {
     return rows;
   }
 
+  // "In group": free on the screen, or one of the theme's groups.
+  function inGroupRow(l, parent) {
+    const groups = editor.theme().layers.filter((g) => g.kind === 'group');
+    if (l.kind === 'group' || (!groups.length && !parent)) return [];
+    const row = choiceRow({
+      label: 'In group',
+      options: [{ value: '', label: 'None (free on the screen)' }, ...groups.map((g) => ({ value: g.id, label: editor.displayName(g) }))],
+      value: parent?.id ?? '',
+      onChange: (value) => editor.run(() => moveToGroup(editor.theme(), l.id, value === '' ? null : value)),
+    });
+    return [row.row];
+  }
+
   function tabRows(l, parent, which) {
+    const rows = tabRowsOf(l, parent, which);
+    return ['content', 'image', 'look'].includes(which) ? [...rows, ...inGroupRow(l, parent)] : rows;
+  }
+
+  function tabRowsOf(l, parent, which) {
     switch (which) {
       case 'position': return positionRows(l);
       case 'style': return styleRows(l, parent);
@@ -221,10 +242,44 @@ export function createThemeProps(form, editor) {
     }
   }
 
+  function copyLayersRow() {
+    const others = editor.themeRows().filter((row) => row.id !== editor.currentId());
+    let from = null;
+    const row = choiceRow({
+      label: 'Start from',
+      choiceLabel: 'Copy layers from',
+      options: others.map((r) => ({ value: r.id, label: r.name })),
+      value: null,
+      onChange: (value) => { from = value; },
+    });
+    row.select.el.querySelector('.select-text').textContent = 'Choose a theme';
+    row.row.querySelector('.setting-control').append(button('Copy layers', 'btn small', async () => {
+      const source = others.find((r) => r.id === from);
+      if (!source) return;
+      const ok = await confirmDialog({
+        openModal,
+        title: 'Copy layers',
+        confirmLabel: 'Replace layers',
+        danger: false,
+        build: (body) => {
+          const text = el('p');
+          text.append("Replace this theme's layers with the layers of ", el('strong', '', source.name), '? You can undo this.');
+          body.append(text);
+        },
+      });
+      if (!ok || !editor.theme()) return;
+      editor.theme().layers = JSON.parse(JSON.stringify(source.theme.layers));
+      editor.layersReplaced();
+    }));
+    return row.row;
+  }
+
   function themeRows() {
     const theme = editor.theme;
     return [
       nameRow('Name', () => editor.name(), (text) => editor.rename(text)),
+      copyLayersRow(),
+      el('p', 'hint', 'Starting points: copy the layers of another theme, then change them.'),
       el('div', 'form-section', 'Text style'),
       el('p', 'hint', 'Every layer starts from this style. A single layer can override it.'),
       font('Font', 'font', { target: theme }),
@@ -260,8 +315,27 @@ export function createThemeProps(form, editor) {
     }
     const picks = editor.picks();
     if (picks.length > 1) {
+      const all = (key, value) => () => {
+        for (const id of picks) {
+          const o = findLayer(editor.theme(), id)?.layer;
+          if (o) o[key] = value;
+        }
+        editor.change();
+      };
+      const align = (how) => () => {
+        if (alignLayers(editor.theme().layers.filter((o) => picks.includes(o.id)), how)) editor.change();
+      };
       form.append(el('div', 'banner', `${picks.length} layers selected`),
-        el('p', 'hint', 'Drag them in the Layers list to move them together, or press Delete to remove them.'));
+        el('p', 'hint', 'Drag them in the Layers list to move them together, or press Delete to remove them.'),
+        settingRow('Group', button('Group', 'btn small', () => editor.run(() => groupLayer(editor.theme(), picks))),
+          button('Ungroup', 'btn small', () => editor.run(() => ungroupLayer(editor.theme(), picks)))),
+        settingRow('Show', button('Show all', 'btn small', all('visible', true)), button('Hide all', 'btn small', all('visible', false))),
+        settingRow('Lock', button('Lock all', 'btn small', all('locked', true)), button('Unlock all', 'btn small', all('locked', false))),
+        settingRow('Align', ...[['Left', 'left'], ['Centre', 'centre'], ['Right', 'right'], ['Top', 'top'], ['Middle', 'middle'], ['Bottom', 'bottom']]
+          .map(([label, how]) => button(label, 'btn small', align(how)))),
+        el('p', 'hint', 'Aligns the layers on the screen with each other.'),
+        settingRow('Copies', button('Duplicate', 'btn small', () => editor.run(() => duplicateLayers(editor.theme(), picks))),
+          button('Delete', 'btn small', () => editor.remove())));
       return;
     }
     const l = layer();

@@ -278,6 +278,15 @@ export function createThemeView({ store, api, root }) {
     change: () => change(),
     preview: () => preview(),
     addBox: (groupId) => run(() => addBackground(state.theme, groupId)),
+    run: (operation) => run(operation),
+    remove: () => deleteSelection(),
+    themeRows: () => store.get().themeList ?? [],
+    currentId: () => state.id,
+    layersReplaced: () => {
+      state.selected = firstLayerId(state.theme);
+      state.picks = state.selected ? [state.selected] : [];
+      change();
+    },
     displayName,
   });
 
