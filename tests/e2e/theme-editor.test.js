@@ -200,7 +200,7 @@ test('a theme exported through the save dialog comes back through the open dialo
   }
 });
 
-test('a duplicate made the default, its layers replaced from another theme, then deleted: the first theme is the default again', async () => {
+test('a duplicate made the default, its layers replaced from another theme, then deleted: the first theme is the default again; a row dragged out of its group', async () => {
   const app = await launch();
   try {
     await openThemes(app);
@@ -231,6 +231,25 @@ test('a duplicate made the default, its layers replaced from another theme, then
     assert.match((await themeRows(app))[0], /default$/);
     await waitFor('the first theme open', () => app.script(
       "return document.querySelector('#themes-list-body .row[aria-selected=\"true\"]')?.textContent === arguments[0]", `${first}default`));
+
+    // A member dragged by its row above its group's row leaves the group, in front of it.
+    const [from, to] = await app.script(`const rows = [...document.querySelectorAll('#layers-host .layer-row')];
+      const name = (r) => r.querySelector('.layer-name').textContent;
+      const a = rows.find((r) => name(r) === 'Lyrics / verses').getBoundingClientRect();
+      const b = rows.find((r) => name(r) === 'Text').getBoundingClientRect();
+      return [[a.left + 40, a.top + a.height / 2], [b.left + 40, b.top + b.height * 0.1]];`);
+    const toScreen = await pageToScreen(app);
+    const [ax, ay] = toScreen(...from);
+    const [bx, by] = toScreen(...to);
+    app.x11('xdotool', ['mousemove', '--sync', String(ax), String(ay), 'mousedown', '1']);
+    for (let step = 1; step <= 4; step++) {
+      app.x11('xdotool', ['mousemove', '--sync', String(ax + ((bx - ax) * step) / 4), String(ay + ((by - ay) * step) / 4)]);
+    }
+    app.x11('xdotool', ['mouseup', '1']);
+    await waitFor('the lyrics out of the group, in front', async () => {
+      const { layers } = (await storedTheme(app, first)).theme;
+      return layers.at(-1).kind === 'lyrics' && layers.at(-2).kind === 'group';
+    });
   } finally {
     await app.stop();
   }

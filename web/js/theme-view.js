@@ -13,7 +13,7 @@ import { updateDisplay } from './display.js';
 import { createMonitor } from './monitor.js';
 import { createHistory, createSaveChain } from './theme-history.js';
 import {
-  addBackground, duplicateLayers, findLayer, firstLayerId, groupLayer, insertLayer, listRows, removeLayers,
+  addBackground, duplicateLayers, findLayer, firstLayerId, groupLayer, insertLayer, listRows, moveLayers, removeLayers,
   stepLayer, ungroupLayer,
 } from './theme-layers.js';
 import { createThemeProps } from './theme-props.js';
@@ -206,11 +206,50 @@ export function createThemeView({ store, api, root }) {
       row.append(el('span', 'layer-name', displayName(layer)));
       row.append(toggleButton(layer.locked ? 'Unlock' : 'Lock', layer.locked, layer.locked ? 'Unlock' : 'Lock', () => flip(layer, 'locked')));
       row.append(toggleButton(layer.visible ? 'Hide' : 'Show', !layer.visible, layer.visible ? 'Hide' : 'Show', () => flip(layer, 'visible')));
-      row.addEventListener('click', (event) => clickRow(layer.id, event));
+      row.addEventListener('click', (event) => {
+        if (rowDrag?.moved) return;
+        clickRow(layer.id, event);
+      });
+      row.addEventListener('pointerdown', (event) => {
+        if (event.button !== 0 || event.target.closest('button')) return;
+        rowDrag = { id: layer.id, x: event.clientX, y: event.clientY, moved: false };
+      });
       layerList.append(row);
     }
     drawTools();
   }
+
+  // Dragging rows: after 5 pixels the row (with the other picked rows) moves to
+  // where it is dropped, by the pointer's height within the row under it.
+  let rowDrag = null;
+  function dropPlace(event) {
+    const row = doc.elementFromPoint(event.clientX, event.clientY)?.closest?.('.layer-row');
+    if (!row || !layerList.contains(row)) return null;
+    const at = findLayer(state.theme, row.dataset.id);
+    if (!at) return null;
+    const r = row.getBoundingClientRect();
+    const f = (event.clientY - r.top) / (r.height || 1);
+    const isGroup = at.layer.kind === 'group';
+    if (isGroup && f >= 0.25 && f < 0.75) return { id: at.layer.id, where: 'end' };
+    if (isGroup && f >= 0.75 && !state.collapsed.has(at.layer.id)) return { id: at.layer.id, where: 'start' };
+    return { id: at.layer.id, where: f < 0.5 ? 'above' : 'below' };
+  }
+  doc.addEventListener('pointermove', (event) => {
+    if (!rowDrag || rowDrag.moved) return;
+    if (Math.abs(event.clientX - rowDrag.x) + Math.abs(event.clientY - rowDrag.y) >= 5) rowDrag.moved = true;
+  });
+  doc.addEventListener('pointerup', (event) => {
+    const drag = rowDrag;
+    if (!drag) return;
+    // The click that follows this pointer up still sees the drag.
+    setTimeout(() => { if (rowDrag === drag) rowDrag = null; }, 0);
+    if (!drag.moved || !state.theme) return;
+    const place = dropPlace(event);
+    if (!place) return;
+    const listed = listRows(state.theme, state.collapsed).map((r) => r.layer.id);
+    const movers = state.picks.includes(drag.id) ? listed.filter((id) => state.picks.includes(id)) : [drag.id];
+    run(() => moveLayers(state.theme, movers, place.id, place.where));
+  });
 
   function clickRow(id, event) {
     const ids = listRows(state.theme, state.collapsed).map((r) => r.layer.id);
