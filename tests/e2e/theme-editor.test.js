@@ -214,6 +214,12 @@ test('a duplicate made the default, its layers replaced from another theme, then
     await waitFor('the copy is the default', async () => (await themeRows(app)).includes(`${first} copydefault`));
 
     await clickButton(app, 'Whole theme', '#theme-form');
+    await chooseOption(app, 'Background', 'Colour');
+    await app.script("document.querySelector('#theme-form .swatch[aria-label=\"Colour: Chroma green\"]').click()");
+    await waitFor('a green background of its own', async () => {
+      const { background } = (await storedTheme(app, `${first} copy`)).theme;
+      return background.mode === 'color' && background.color === '#00b140';
+    });
     await chooseOption(app, 'Copy layers from', second);
     await clickButton(app, 'Copy layers', '#theme-form');
     await waitFor('the question', async () => (await dialogTitle(app)) === 'Copy layers');

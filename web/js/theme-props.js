@@ -228,6 +228,12 @@ export function createThemeProps(form, editor) {
       ];
       case 'content': return l.kind === 'text' ? [textArea('Text', 'text')] : l.kind === 'next' ? [textArea('Label', 'text')] : [];
       case 'image': return [
+        settingRow('Image', button(l.media_id != null ? 'Change image' : 'Choose an image', 'btn small', () => editor.pickPicture((item) => {
+          const o = layer();
+          if (!o) return;
+          o.media_id = item.id;
+          editor.change();
+        }))),
         choice('Fit', 'fit', [{ value: 'contain', label: 'Fit inside' }, { value: 'cover', label: 'Fill (crop)' }, { value: 'stretch', label: 'Stretch' }]),
         numberRow('Opacity', 'opacity', [0, 100, 5], '%'),
       ];
@@ -291,7 +297,53 @@ export function createThemeProps(form, editor) {
       el('div', 'form-section', 'Slide change'),
       choice('Transition', 'transition', TRANSITIONS, { target: theme }),
       choice('Speed', 'transition_ms', SPEEDS, { target: theme }),
+      el('div', 'form-section', 'Background'),
+      ...backgroundRows(),
     ];
+  }
+
+  function backgroundRows() {
+    const bg = () => editor.theme()?.background ?? null;
+    const mode = bg()?.mode ?? 'inherit';
+    const rows = [choiceRow({
+      label: 'Background',
+      options: [
+        { value: 'inherit', label: "Use the event's background" }, { value: 'color', label: 'Colour' },
+        { value: 'gradient', label: 'Gradient' }, { value: 'image', label: 'Picture' },
+      ],
+      value: mode,
+      onChange: (value) => {
+        const b = bg();
+        if (!b) return;
+        b.mode = value;
+        editor.change();
+        draw();
+      },
+    }).row];
+    if (mode === 'inherit') {
+      rows.push(el('p', 'hint', 'The background of the event or item shows behind this theme. Choose another option to give the theme a background of its own.'));
+      return rows;
+    }
+    if (mode === 'color' || mode === 'gradient') {
+      rows.push(colour(mode === 'color' ? 'Colour' : 'Colour 1', 'color', BG_PRESETS, { target: bg }));
+      if (mode === 'gradient') {
+        rows.push(colour('Colour 2', 'color2', BG_PRESETS, { target: bg }), numberRow('Direction', 'angle', [0, 360, 5], '°', bg));
+      }
+    } else {
+      const b = bg();
+      rows.push(settingRow('Picture', button(b?.media_id != null ? 'Change picture' : 'Choose a picture', 'btn small', () => editor.pickPicture((item) => {
+        const o = bg();
+        if (!o) return;
+        o.media_id = item.id;
+        editor.change();
+        draw();
+      }))));
+      rows.push(choice('Fit', 'fit', [{ value: 'cover', label: 'Fill (crop)' }, { value: 'contain', label: 'Fit inside' }, { value: 'stretch', label: 'Stretch' }], { target: bg }));
+      rows.push(numberRow('Darken', 'dim', [0, 80, 5], '%', bg));
+      if (b?.media_id == null) rows.push(el('p', 'hint', 'Choose a picture from your media library. Until then the event\'s background shows.'));
+    }
+    rows.push(el('p', 'hint', 'Replaces the background of the event or item. A plain green colour is for a lower third keyed over video.'));
+    return rows;
   }
 
   function draw() {

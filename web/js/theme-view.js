@@ -318,6 +318,7 @@ export function createThemeView({ store, api, root }) {
     preview: () => preview(),
     addBox: (groupId) => run(() => addBackground(state.theme, groupId)),
     run: (operation) => run(operation),
+    pickPicture: (onPick) => pickPicture(onPick),
     remove: () => deleteSelection(),
     themeRows: () => store.get().themeList ?? [],
     currentId: () => state.id,
@@ -478,13 +479,11 @@ export function createThemeView({ store, api, root }) {
   addSelect.setOptions(ADD_CHOICES);
   byId('layer-add-slot')?.append(addSelect.el);
 
-  async function addPicture() {
+  async function pickPicture(onPick) {
     const picker = await import('./media-picker.js').catch(() => null);
-    picker?.openMediaPicker({
-      store,
-      onPick: (item) => run(() => insertLayer(state.theme, 'image', state.selected, { media_id: item.id })),
-    });
+    picker?.openMediaPicker({ store, onPick });
   }
+  const addPicture = () => pickPicture((item) => run(() => insertLayer(state.theme, 'image', state.selected, { media_id: item.id })));
 
   head.default?.addEventListener('click', () => {
     if (state.id == null) return;
