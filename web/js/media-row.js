@@ -13,11 +13,11 @@ export function audioArt() {
   return art;
 }
 
-function picture(className, m, { lazy }) {
+// Not lazy: the list and the grid draw only what is in view, and a lazy picture
+// in a row or card they move may never load.
+function picture(className, m) {
   const img = el('img', className);
   img.alt = '';
-  // The list draws only the rows in view; a lazy picture in its moved rows may never load.
-  if (lazy) img.loading = 'lazy';
   img.draggable = false;
   const url = thumbUrl(m);
   if (url) img.src = url;
@@ -26,7 +26,7 @@ function picture(className, m, { lazy }) {
 
 export function renderMediaRow(row, m) {
   row.append(
-    m.kind === 'audio' ? audioArt() : picture('thumb', m, { lazy: false }),
+    m.kind === 'audio' ? audioArt() : picture('thumb', m),
     el('span', 'grow', m.name),
     el('span', 'dim', describeMedia(m)),
   );
@@ -38,7 +38,7 @@ export function renderMediaCell(cell, m) {
     art.classList.add('cell-audio');
     art.append(icon('music', 28));
   } else {
-    art.append(picture('', m, { lazy: true }));
+    art.append(picture('', m));
     if (m.kind === 'video') {
       const badge = el('span', 'cell-badge');
       badge.append(icon('play', 10));
