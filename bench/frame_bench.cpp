@@ -64,6 +64,8 @@ void BM_SetupEmptyProfile(benchmark::State& state) {
     vl::SetupPaths paths{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
     fs::create_directories(paths.data);
     fs::copy_file(VL_SEED_SONGS_DB, paths.data / "songs.db");
+    (void)vl::sqlite::Connection::open(paths.data / "crossrefs.sqlite")
+        ->exec("CREATE TABLE cross_references (from_reference TEXT, to_reference TEXT, votes INTEGER)");
     state.ResumeTiming();
     auto dbs = vl::setup(paths);
     if (!dbs) state.SkipWithError(dbs.error().message.c_str());

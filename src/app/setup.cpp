@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "bible/bible_file.h"
+#include "bible/registry.h"
 #include "events/events_migration.h"
 #include "lib/durable_file.h"
 #include "lib/fs_move.h"
@@ -63,16 +65,6 @@ void move_legacy_data(const fs::path& app, const fs::path& legacy) {
   }
   done = move_if_needed(legacy / "events.db", app / "events.db") && store_moved && done;
   if (done) fs::remove(marker, ec);
-}
-
-void remove_old_files(const fs::path& folder) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() == ".old") {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
-    }
-  }
 }
 
 Status create_folder(const fs::path& p) {
@@ -185,12 +177,19 @@ Result<std::unique_ptr<Dbs>> setup(const SetupPaths& paths) {
 
   auto bibles = app / "bibles";
   VL_CHECK(about("The Bible folder", bibles, "cannot be created", create_folder(bibles)));
-  remove_old_files(bibles);
+  bible::remove_old_bible_files(bibles);
+  auto installed = bible::scan_installed_bibles(paths.data, bibles);
+  auto crossref_path = paths.data / "crossrefs.sqlite";
+  auto crossrefs = VL_TRY(about("The cross-reference database", crossref_path, "cannot be opened",
+                                bible::open_bible_readonly(crossref_path)));
 
   auto dbs = std::make_unique<Dbs>();
   dbs->instance = std::move(instance);
   *dbs->songs_db.lock().value() = std::move(songs);
   *dbs->events_db.lock().value() = std::move(events);
+  *dbs->bible_handles.write().value() = std::move(installed.handles);
+  *dbs->bible_list.write().value() = std::move(installed.list);
+  *dbs->crossrefs_db.lock().value() = sqlite::CachedConnection(std::move(crossrefs));
   dbs->bibles_dir = bibles;
   dbs->search_dir = app / "search";
   dbs->media_dir = app / "media";

@@ -36,7 +36,11 @@ std::string ascii_lower(std::string_view s);
 bool is_blank(std::string_view s);
 // Whether s is well-formed UTF-8 (no stray bytes, overlong forms or surrogates).
 bool is_utf8(std::string_view s);
-// Unicode lower case (root locale).
+// Unicode lower and upper case (root locale, full mappings).
 std::string lower(std::string_view s);
+std::string upper(std::string_view s);
+// Lower case of each character on its own, so no mapping depends on its
+// neighbours (a final sigma folds like any other).
+std::string lower_each(std::string_view s);
 
 }  // namespace vl::text

@@ -29,6 +29,17 @@ TEST(Text, LineEndsAndCase) {
   EXPECT_EQ(ascii_lower("EN-Us"), "en-us");
   EXPECT_EQ(ascii_lower("\u00C9"), "\u00C9");
   EXPECT_EQ(lower("\u00C9A"), "\u00E9a");
+  EXPECT_EQ(upper("stra\u00DFe_1"), "STRASSE_1");  // full mapping: one letter becomes two
+  EXPECT_EQ(lower_each("\u0130"), "i\u0307");       // dotted capital I: two characters
+  EXPECT_EQ(lower_each("\u039F\u03A3"), "\u03BF\u03C3");  // no final-sigma context
+  EXPECT_EQ(lower("\u039F\u03A3"), "\u03BF\u03C2");
+}
+
+TEST(Text, Utf8Validity) {
+  EXPECT_TRUE(is_utf8("kjv_1611 \u0D2E"));
+  EXPECT_FALSE(is_utf8("a\xFF"));
+  EXPECT_FALSE(is_utf8("\xC3"));          // cut short
+  EXPECT_FALSE(is_utf8("\xED\xA0\x80"));  // a surrogate
 }
 
 }  // namespace

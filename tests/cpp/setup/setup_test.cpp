@@ -10,6 +10,7 @@
 #include "app/setup.h"
 #include "lib/log.h"
 #include "lib/panic.h"
+#include "support/bible_fixtures.h"
 #include "support/events_fixture.h"
 #include "support/files.h"
 #include "support/temp_dir.h"
@@ -27,6 +28,7 @@ class SetupStep : public ::testing::Test {
   static void make_seed(const fs::path& data) {
     fs::create_directories(data);
     fs::copy_file(VL_SEED_SONGS_DB, data / "songs.db");
+    testing::write_crossrefs(data / "crossrefs.sqlite");
   }
   SetupPaths paths() const { return {tmp_ / "data", tmp_ / "xdg" / "vesperlumen", tmp_ / "xdg" / "old-app"}; }
   fs::path log() const { return paths().app / "logs" / "vesperlumen.log"; }
@@ -111,6 +113,33 @@ TEST_F(SetupStep, MediaThatCannotMoveIsRetriedAtTheNextStart) {
   EXPECT_FALSE(fs::exists(paths().app / "legacy-move.pending"));
 }
 
+TEST_F(SetupStep, BiblesAreCleanedUpThenScannedBuiltInFirst) {
+  auto bibles = paths().app / "bibles";
+  testing::FixtureBible b;
+  b.book("JHN", "John", 21).chapter("JHN", 3, 16);
+  b.title = "Built in";
+  testing::write_bible(paths().data / "kjv.sqlite", b);
+  b.title = "Downloaded";
+  testing::write_bible(bibles / "kjv.sqlite", b);
+  testing::write_bible(bibles / "web.sqlite", b);
+  testing::write_bible(bibles / "gone.sqlite.part", b);
+  testing::write_bible(bibles / "web.sqlite.old", b);
+  std::ofstream(paths().data / "keep.sqlite.old") << "x";
+  IN_CHILD({
+    auto dbs = setup(paths());
+    if (!dbs) std::exit(2);
+    auto list = **(*dbs)->bible_list.read();
+    if (list.size() != 2 || list[0].name != "Built in" || list[0].removable || list[1].id != "web") std::exit(3);
+    if ((*dbs)->bible_handles.read().value()->size() != 2) std::exit(4);
+    if ((*dbs)->search_dir != paths().app / "search" || fs::exists(paths().app / "search")) std::exit(5);
+    if (!(*dbs)->crossrefs_db.lock().value()->db().prepare("SELECT votes FROM cross_references")) std::exit(6);
+  });
+  EXPECT_FALSE(fs::exists(bibles / "gone.sqlite.part"));
+  EXPECT_FALSE(fs::exists(bibles / "web.sqlite.old"));
+  EXPECT_TRUE(fs::exists(bibles / "web.sqlite"));
+  EXPECT_TRUE(fs::exists(paths().data / "keep.sqlite.old"));
+}
+
 TEST_F(SetupStep, FailuresThatStopTheStartNameTheFileAndCarryTheFacilitysText) {
   struct Case {
     const char* what;
@@ -140,6 +169,8 @@ TEST_F(SetupStep, FailuresThatStopTheStartNameTheFileAndCarryTheFacilitysText) {
        "cannot be opened: file is not a database"},
       {"events store is one byte", [&](const SetupPaths& p) { write(p.app / "events.db", "g"); }, "events.db",
        "cannot be opened: file is not a database"},
+      {"no cross-reference database", [](const SetupPaths& p) { fs::remove(p.data / "crossrefs.sqlite"); },
+       "crossrefs.sqlite", "cannot be opened: unable to open database file"},
       {"song library is not a database", [&](const SetupPaths& p) { write(p.app / "songs.db", std::string(4096, 'g')); },
        "songs.db", "cannot be opened: file is not a database"},
       {"song library is a folder", [](const SetupPaths& p) { fs::create_directories(p.app / "songs.db"); }, "songs.db",
