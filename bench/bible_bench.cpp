@@ -166,7 +166,7 @@ void chapter_during_build(benchmark::State& state) {
   state.counters["builds_meanwhile"] = builds.load();
 }
 BENCHMARK(chapter_during_build)->Name("bible_chapter/during_index_build")->Unit(benchmark::kMicrosecond)
-    ->Iterations(3000)->UseRealTime();
+    ->Iterations(10000)->UseRealTime();
 
 // Verses picked at random among those with links, as an operator selects them.
 void cross_references(benchmark::State& state) {

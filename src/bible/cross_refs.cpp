@@ -5,7 +5,6 @@
 #include "bible/books.h"
 #include "bible/registry.h"
 #include "core/sqlite_columns.h"
-#include "lib/log.h"
 
 namespace vl::bible {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "bible/registry.h"
 #include "bible/version_locks.h"
-#include "lib/log.h"
 
 namespace vl::bible {
 

@@ -4,7 +4,6 @@
 #include "bible/registry.h"
 #include "core/sqlite_columns.h"
 #include "core/text.h"
-#include "lib/log.h"
 
 namespace vl::bible {
 namespace {

@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "bible/bible_file.h"
-#include "lib/log.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,6 @@
 #include "bible/bible_file.h"
 #include "bible/registry.h"
 #include "bible/search_index.h"
-#include "lib/log.h"
 #include "lyrics/fts_query.h"
 
 namespace fs = std::filesystem;
