@@ -19,7 +19,7 @@
 #include "bible/registry.h"
 #include "lib/command.h"
 #include "lib/dbs.h"
-#include "lib/host.h"
+#include "null_host.h"
 #include "timing.h"
 
 namespace fs = std::filesystem;
@@ -28,12 +28,7 @@ using vl::bench::timed;
 
 namespace {
 
-class NullHost : public Host {
- public:
-  void emit(std::string_view, const Json&) override {}
-  void emit_to(std::string_view, std::string_view, const Json&) override {}
-  Status open_folder(const fs::path&) override { return {}; }
-};
+using vl::bench::NullHost;
 
 fs::path data_dir() {
   if (const char* env = std::getenv("VL_BENCH_DATA"); env && *env) return env;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 
+#include "null_host.h"
 #include "lib/frame_commands.h"
 #include "lib/dispatch.h"
 #include "app/setup.h"
@@ -13,13 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class NullHost : public vl::Host {
- public:
-  void emit(std::string_view, const vl::Json&) override {}
-  void emit_to(std::string_view, std::string_view, const vl::Json&) override {}
-  vl::Status open_folder(const fs::path&) override { return {}; }
-  vl::Status open_uri(std::string_view) override { return {}; }
-};
+using vl::bench::NullHost;
 
 struct Frame {
   vl::Dbs dbs;

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/json_text.h"
-#include "timing.h"
 #include "lib/command.h"
 #include "lib/dbs.h"
 #include "lib/host.h"
@@ -19,6 +18,8 @@
 #include "lyrics/song_commands.h"
 #include "lyrics/song_db.h"
 #include "lyrics/song_search.h"
+#include "null_host.h"
+#include "timing.h"
 
 namespace fs = std::filesystem;
 using namespace vl;
@@ -29,13 +30,7 @@ namespace {
 constexpr int kSongs = 50000;
 constexpr int kVocabulary = 20000;
 
-class NullHost : public Host {
- public:
-  void emit(std::string_view, const Json&) override {}
-  void emit_to(std::string_view, std::string_view, const Json&) override {}
-  Status open_folder(const fs::path&) override { return {}; }
-  Status open_uri(std::string_view) override { return {}; }
-};
+using vl::bench::NullHost;
 
 std::vector<std::string> make_vocabulary() {
   std::mt19937 rng(7);
