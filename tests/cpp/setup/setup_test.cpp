@@ -146,6 +146,7 @@ TEST_F(SetupStep, FailuresThatStopTheStartNameTheFileAndCarryTheFacilitysText) {
     std::function<void(const SetupPaths&)> arrange;
     const char* named;  // under APP; "" for APP itself
     const char* error_part;
+    bool in_data = false;  // named is under DATA instead
   };
   auto write = [](const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -170,7 +171,7 @@ TEST_F(SetupStep, FailuresThatStopTheStartNameTheFileAndCarryTheFacilitysText) {
       {"events store is one byte", [&](const SetupPaths& p) { write(p.app / "events.db", "g"); }, "events.db",
        "cannot be opened: file is not a database"},
       {"no cross-reference database", [](const SetupPaths& p) { fs::remove(p.data / "crossrefs.sqlite"); },
-       "crossrefs.sqlite", "cannot be opened: unable to open database file"},
+       "crossrefs.sqlite", "cannot be opened: unable to open database file", true},
       {"song library is not a database", [&](const SetupPaths& p) { write(p.app / "songs.db", std::string(4096, 'g')); },
        "songs.db", "cannot be opened: file is not a database"},
       {"song library is a folder", [](const SetupPaths& p) { fs::create_directories(p.app / "songs.db"); }, "songs.db",
@@ -183,7 +184,7 @@ TEST_F(SetupStep, FailuresThatStopTheStartNameTheFileAndCarryTheFacilitysText) {
     SetupPaths p{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
     make_seed(p.data);
     c.arrange(p);
-    const std::string named = (*c.named ? p.app / c.named : p.app).string();
+    const std::string named = (c.in_data ? p.data / c.named : *c.named ? p.app / c.named : p.app).string();
     EXPECT_EXIT(
         {
           auto r = setup(p);
