@@ -1,6 +1,7 @@
 #include "app/all_commands.h"
 
 #include "bible/bible_commands.h"
+#include "events/event_commands.h"
 #include "lib/frame_commands.h"
 #include "lyrics/song_commands.h"
 #include "media/media_commands.h"
@@ -16,6 +17,7 @@ void register_all_commands(CommandRegistry& registry, DesktopServices desktop, c
   lyrics::register_song_commands(registry);
   themes::register_theme_commands(registry);
   media::register_media_commands(registry, themes::count_themes_using_media);
+  events::register_event_commands(registry, {});
   windows::register_screen_commands(registry, desktop.screens);
   bible::register_bible_commands(registry);
 }

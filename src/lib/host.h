@@ -20,6 +20,8 @@ class Host {
   virtual Status open_folder(const std::filesystem::path& folder) = 0;
   // Opens a link with the desktop's default handler (never through a shell).
   virtual Status open_uri(std::string_view uri) = 0;
+  // Whether the save dialog returned this path during this run.
+  virtual bool chosen_in_save_dialog(const std::filesystem::path&) const { return false; }
 };
 
 }  // namespace vl

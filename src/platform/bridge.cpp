@@ -230,8 +230,11 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
     auto options = read_dialog_options(*raw);
     if (!options) return pending->error("Invalid dialog options: " + options.error().message);
     Window* w = windows_.find(label);
-    run_file_dialog(w ? w->gtk_window() : nullptr, *options, op == "save-dialog",
-                    [pending](Json chosen) { pending->ok(chosen.dump()); });
+    bool save = op == "save-dialog";
+    run_file_dialog(w ? w->gtk_window() : nullptr, *options, save, [this, save, pending](Json chosen) {
+      if (save && chosen.is_string()) windows_.save_dialog_paths().remember(chosen.get<std::string>());
+      pending->ok(chosen.dump());
+    });
     return;
   }
 

@@ -25,6 +25,10 @@ Status GtkHost::open_folder(const std::filesystem::path& folder) {
   return open_uri(file_url(std::filesystem::absolute(folder)));
 }
 
+bool GtkHost::chosen_in_save_dialog(const std::filesystem::path& path) const {
+  return windows_.save_dialog_paths().contains(path);
+}
+
 Status GtkHost::open_uri(std::string_view link) {
   std::string uri(link);
   return run_on_main_sync([&]() -> Status {

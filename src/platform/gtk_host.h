@@ -13,6 +13,7 @@ class GtkHost : public Host {
   void emit_to(std::string_view label, std::string_view event, const Json& payload) override;
   Status open_folder(const std::filesystem::path& folder) override;
   Status open_uri(std::string_view uri) override;
+  bool chosen_in_save_dialog(const std::filesystem::path& path) const override;
 
  private:
   WindowRegistry& windows_;

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "lib/save_dialog_paths.h"
 
 namespace vl {
 
@@ -123,6 +124,8 @@ class WindowRegistry {
 
   WebKitWebContext* web_context() const { return context_; }
   bool automation() const { return automation_; }
+  // What the save dialogs of every window returned.
+  SaveDialogPaths& save_dialog_paths() { return save_dialog_paths_; }
 
  private:
   static void on_window_destroy(GtkWidget*, gpointer self_window);
@@ -135,6 +138,7 @@ class WindowRegistry {
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
   std::vector<std::function<void(Window&)>> create_callbacks_;
   std::vector<std::function<void(const std::string&)>> any_destroy_;
+  SaveDialogPaths save_dialog_paths_;
 };
 
 // "app://localhost/" + page.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "lib/host.h"
+#include "lib/save_dialog_paths.h"
 
 namespace vl::testing {
 
@@ -34,6 +35,8 @@ class RecordingHost : public Host {
     opened_uris.emplace_back(uri);
     return {};
   }
+  bool chosen_in_save_dialog(const std::filesystem::path& path) const override { return save_paths.contains(path); }
+  SaveDialogPaths save_paths;  // what the save dialog "returned"
   std::vector<Event> events;
   std::vector<std::filesystem::path> opened;
   std::vector<std::string> opened_uris;
