@@ -2,6 +2,7 @@
 
 #include "bible/bible_json.h"
 #include "bible/cross_refs.h"
+#include "bible/download_commands.h"
 #include "bible/passages.h"
 #include "bible/reference.h"
 #include "bible/registry.h"
@@ -56,7 +57,7 @@ Result<OJson> search(CommandCall& call) {
 
 }  // namespace
 
-void register_bible_commands(CommandRegistry& registry) {
+void register_bible_commands(CommandRegistry& registry, BibleDownloadConfig downloads) {
   registry.add({"bible_versions", Pool::Worker, versions});
   registry.add({"bible_books", Pool::Worker, books});
   registry.add({"bible_chapter", Pool::Worker, chapter});
@@ -64,6 +65,7 @@ void register_bible_commands(CommandRegistry& registry) {
   registry.add({"parse_reference", Pool::Worker, reference});
   registry.add({"cross_refs", Pool::Worker, related});
   registry.add({"search_bible", Pool::Blocking, search});
+  register_download_commands(registry, std::move(downloads));
 }
 
 }  // namespace vl::bible

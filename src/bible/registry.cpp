@@ -38,9 +38,17 @@ void drop_id(std::vector<BibleVersion>& list, std::string_view id) {
 void remove_old_bible_files(const fs::path& folder) {
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (has_extension(it->path(), "old") || has_extension(it->path(), "part")) {
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
+    const fs::path& path = it->path();
+    std::error_code ignored;
+    if (has_extension(path, "part")) {
+      fs::remove(path, ignored);
+    } else if (has_extension(path, "old")) {
+      // A replacement that stopped after moving the old file aside: it is the only copy.
+      fs::path installed = fs::path(path).replace_extension();
+      if (fs::exists(installed, ignored))
+        fs::remove(path, ignored);
+      else
+        fs::rename(path, installed, ignored);
     }
   }
 }

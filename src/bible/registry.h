@@ -16,8 +16,10 @@
 
 namespace vl::bible {
 
-// Deletes the files of the folder whose extension is "old" (replaced versions
-// left behind) or "part" (interrupted downloads). Never fails.
+// Deletes the files of the folder whose extension is "part" (interrupted
+// downloads) and those whose extension is "old" (replaced versions left
+// behind) beside their installed file; an "old" one without it is renamed back.
+// Never fails.
 void remove_old_bible_files(const std::filesystem::path& folder);
 
 struct ScannedBibles {

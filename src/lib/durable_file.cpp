@@ -59,7 +59,8 @@ DurableWriter::DurableWriter(DurableWriter&& other) noexcept
       target_(std::move(other.target_)),
       temp_(std::move(other.temp_)),
       fd_(std::exchange(other.fd_, -1)),
-      open_(std::exchange(other.open_, false)) {}
+      open_(std::exchange(other.open_, false)),
+      in_place_(other.in_place_) {}
 
 DurableWriter::~DurableWriter() { abandon(); }
 
@@ -87,6 +88,7 @@ Status DurableWriter::commit() {
   if (auto s = fs_->close(std::exchange(fd_, -1)); !s) return give_up(std::move(s));
   if (auto s = fs_->rename(temp_, target_); !s) return give_up(std::move(s));
   open_ = false;
+  in_place_ = true;
   return fs_->sync_folder(target_.has_parent_path() ? target_.parent_path() : fs::path("."));
 }
 

@@ -40,6 +40,9 @@ class DurableWriter {
   // After a failure at the folder sync the new file is in place but may not
   // survive a crash; after any earlier failure the target is untouched.
   Status commit();
+  // Whether commit got past the rename: the new file has the target's name
+  // (even when the folder sync after it failed).
+  bool in_place() const { return in_place_; }
 
   // The fixed temporary name.
   static std::filesystem::path temp_path(const std::filesystem::path& target);
@@ -56,6 +59,7 @@ class DurableWriter {
   std::filesystem::path temp_;
   int fd_ = -1;  // -1 once closed
   bool open_ = true;  // false once committed or abandoned
+  bool in_place_ = false;
 };
 
 Status write_file_durably(const std::filesystem::path& target, std::string_view bytes,

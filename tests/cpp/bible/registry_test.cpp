@@ -2,12 +2,14 @@
 
 #include <atomic>
 #include <fstream>
+#include <map>
 #include <set>
 #include <thread>
 
 #include "bible/books.h"
 #include "bible/registry.h"
 #include "bible_env.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -29,16 +31,23 @@ FixtureBible titled(const std::string& title) { return english_bible(title); }
 
 class Registry : public BibleEnv {};
 
-TEST_F(Registry, CleanUpRemovesReplacedAndInterruptedFilesOnly) {
+TEST_F(Registry, CleanUpRemovesReplacedAndInterruptedFilesAndRestoresALoneOldFile) {
   auto dir = tmp / "bibles";
   fs::create_directories(dir);
-  for (const char* name : {"a.sqlite.old", "b.sqlite.part", "c.old", "keep.sqlite", "keep.sqlite.bak", "x.OLD", "old",
-                           "part.txt"})
-    std::ofstream(dir / name) << "x";
+  for (const char* name : {"a.sqlite.old", "b.sqlite.part", "c.old", "keep.sqlite", "keep.sqlite.old",
+                           "keep.sqlite.bak", "x.OLD", "old", "part.txt"})
+    std::ofstream(dir / name) << name;
   remove_old_bible_files(dir);
-  std::set<std::string> left;
-  for (auto& e : fs::directory_iterator(dir)) left.insert(e.path().filename().string());
-  EXPECT_EQ(left, (std::set<std::string>{"keep.sqlite", "keep.sqlite.bak", "x.OLD", "old", "part.txt"}));
+  std::map<std::string, std::string> left;
+  for (auto& e : fs::directory_iterator(dir)) left[e.path().filename().string()] = vl::testing::read_file(e.path());
+  // An old file whose installed one is missing is the only copy left of that version.
+  EXPECT_EQ(left, (std::map<std::string, std::string>{{"a.sqlite", "a.sqlite.old"},
+                                                      {"c", "c.old"},
+                                                      {"keep.sqlite", "keep.sqlite"},
+                                                      {"keep.sqlite.bak", "keep.sqlite.bak"},
+                                                      {"x.OLD", "x.OLD"},
+                                                      {"old", "old"},
+                                                      {"part.txt", "part.txt"}}));
   remove_old_bible_files(tmp / "no-such-folder");  // never fails
 }
 
