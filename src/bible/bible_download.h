@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/result.h"
-#include "lib/bible_catalogue_site.h"
+#include "bible/catalogue_site.h"
 #include "lib/dbs.h"
 #include "lib/host.h"
 

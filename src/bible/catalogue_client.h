@@ -9,7 +9,7 @@
 
 #include "bible/catalogue.h"
 #include "core/result.h"
-#include "lib/bible_catalogue_site.h"
+#include "bible/catalogue_site.h"
 #include "lib/dbs.h"
 #include "lib/http_client.h"
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <string>
 
-namespace vl {
+namespace vl::bible {
 
 struct BibleCatalogueSite {
   std::string api_prefix;       // the catalogue is "{api_prefix}v1/bibles"
@@ -21,4 +21,4 @@ struct BibleCatalogueSite {
 // VL_BIBLE_DOWNLOAD_PREFIX).
 BibleCatalogueSite release_bible_catalogue_site();
 
-}  // namespace vl
+}  // namespace vl::bible
