@@ -166,7 +166,7 @@ Status download_bible(Dbs& dbs, Host& host, const BibleDownloadConfig& config, s
   fs::path final_path = dbs.bibles_dir / (id + ".sqlite");
   Transfer transfer(dbs, host, config, id, final_path);
   VL_CHECK(transfer.run(std::move(*url)));
-  VL_CHECK(validate_bible_file(DurableWriter::temp_path(final_path)));
+  VL_CHECK(validate_bible_file(transfer.part().temp()));
   return install(dbs, id, transfer.part(), final_path);
 }
 
