@@ -5,33 +5,12 @@
 #include <cmath>
 #include <iterator>
 
+#include "core/json_text.h"
 #include "themes/theme_fields.h"
 #include "themes/theme_json.h"
 
 namespace vl::themes {
 namespace {
-
-void write_string(std::string& out, std::string_view s) {
-  out.push_back('"');
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\f': out += "\\f"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned>(c));
-        } else {
-          out.push_back(c);
-        }
-    }
-  }
-  out.push_back('"');
-}
 
 // Shortest text that reads back as the same double; a whole number keeps ".0"
 // so that a reader sees a float.
@@ -47,7 +26,7 @@ void write_float(std::string& out, double v) {
 
 struct TextWriter {
   std::string& out;
-  void operator()(const std::string& v) const { write_string(out, v); }
+  void operator()(const std::string& v) const { vl::append_json_string(out, v); }
   void operator()(std::int64_t v) const { fmt::format_to(std::back_inserter(out), "{}", v); }
   void operator()(double v) const { write_float(out, v); }
   void operator()(bool v) const { out += v ? "true" : "false"; }
