@@ -1,7 +1,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHistory, createSaveChain } from '../../web/js/theme-history.js';
-import { alignLayers, cutToCodePoints, positionError, readNumber } from '../../web/js/theme-fields.js';
+import {
+  alignLayers, cutToCodePoints, fillLine, fixedSizePixels, positionError, readNumber, setShape,
+} from '../../web/js/theme-fields.js';
+import { blankLayer } from '../../web/js/theme-model.js';
 
 test('undo and redo walk the snapshots; a new edit drops the ones after', () => {
   const h = createHistory();
@@ -142,4 +145,29 @@ test('aligning picked layers to each other; one layer does not move', () => {
   const one = [{ x: 10, y: 5, w: 20, h: 10 }];
   assert.equal(alignLayers(one, 'right'), false);
   assert.equal(one[0].x, 10);
+});
+
+test('a shape switched to a line or an arrow gets a stroke of at least 4 and a fill', () => {
+  const cases = [
+    // from, to shape, border width before, fill before -> border width, fill after
+    ['rectangle', 'line', 0, 'none', 4, 'solid'],
+    ['ellipse', 'arrow', 9, 'gradient', 9, 'gradient'],
+    ['line', 'rectangle', 2, 'none', 2, 'none'],
+    ['rectangle', 'triangle', 0, 'solid', 0, 'solid'],
+  ];
+  for (const [from, to, width, fill, wantWidth, wantFill] of cases) {
+    const layer = blankLayer('l1', 'shape', { shape: from, border_width: width, fill_mode: fill });
+    setShape(layer, to);
+    assert.deepEqual([layer.shape, layer.border_width, layer.fill_mode], [to, wantWidth, wantFill], `${from} -> ${to}`);
+  }
+  const stored = blankLayer('l2', 'shape', { shape: 'arrow', fill_mode: 'none' });
+  assert.equal(fillLine(stored), true, 'a stored arrow without fill is given one when opened');
+  assert.equal(stored.fill_mode, 'solid');
+  assert.equal(fillLine(blankLayer('l3', 'shape', { fill_mode: 'none' })), false, 'a rectangle may have no fill');
+  assert.equal(fillLine(blankLayer('l4', 'text', { fill_mode: 'none' })), false);
+});
+
+test('a fixed text size in pixels on 1080p and 720p screens', () => {
+  assert.deepEqual(fixedSizePixels(5), [54, 36]);
+  assert.deepEqual(fixedSizePixels(3.5), [38, 25]);
 });

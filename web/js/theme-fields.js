@@ -39,3 +39,23 @@ export function alignLayers(layers, how) {
   }
   return true;
 }
+
+export const isLineShape = (layer) => layer.kind === 'shape' && (layer.shape === 'line' || layer.shape === 'arrow');
+
+/** A line or an arrow is drawn in its fill colour: it never has no fill. */
+export function fillLine(layer) {
+  if (!isLineShape(layer) || layer.fill_mode !== 'none') return false;
+  layer.fill_mode = 'solid';
+  return true;
+}
+
+/** Switches the figure; a line or an arrow gets a stroke of at least 4 so it shows. */
+export function setShape(layer, shape) {
+  layer.shape = shape;
+  if (!isLineShape(layer)) return;
+  layer.border_width = Math.max(4, Number(layer.border_width) || 0);
+  fillLine(layer);
+}
+
+/** The text size of a fixed layer in pixels on a 1080p and a 720p screen. */
+export const fixedSizePixels = (size) => [Math.round(size * 10.8), Math.round(size * 7.2)];
