@@ -10,6 +10,7 @@ import { createSelect } from './components/select.js';
 import { onCloseFlush } from './shell/close-guard.js';
 import { resolveBackground } from './background.js';
 import { updateDisplay } from './display.js';
+import { icon } from './icons.js';
 import { createMonitor } from './monitor.js';
 import { createHistory, createSaveChain } from './theme-history.js';
 import {
@@ -26,6 +27,12 @@ const KIND_LABELS = {
   next: 'Next slide', clock: 'Clock', timer: 'Service timer', text: 'Text', image: 'Image', shape: 'Shape',
 };
 const SHAPE_LABELS = { rectangle: 'Rectangle', ellipse: 'Ellipse', triangle: 'Triangle', line: 'Line', arrow: 'Arrow' };
+const KIND_ICONS = {
+  group: 'folder', lyrics: 'music', translit: 'languages', reference: 'book', title: 'heading', next: 'skip-forward',
+  clock: 'clock', timer: 'timer', text: 'type', image: 'image',
+};
+const SHAPE_ICONS = { rectangle: 'square', ellipse: 'circle', triangle: 'triangle', line: 'minus', arrow: 'arrow-right' };
+const layerIcon = (layer) => icon((layer.kind === 'shape' ? SHAPE_ICONS[layer.shape] : KIND_ICONS[layer.kind]) ?? 'square', 14);
 const ADD_CHOICES = [
   ...['group', 'lyrics', 'translit', 'reference', 'title', 'next', 'clock', 'timer', 'text'].map((k) => ({ value: k, label: KIND_LABELS[k] })),
   { value: 'image', label: 'Image…' },
@@ -49,7 +56,7 @@ export function createThemeView({ store, api, root }) {
   };
 
   const state = {
-    id: null, theme: null, name: '', selected: null, picks: [], sample: 'song', collapsed: new Set(),
+    id: null, theme: null, name: '', selected: null, picks: [], cursor: null, sample: 'song', collapsed: new Set(),
   };
   const history = createHistory();
   const saves = createSaveChain({
@@ -203,7 +210,7 @@ export function createThemeView({ store, api, root }) {
           drawLayers();
         }));
       }
-      row.append(el('span', 'layer-name', displayName(layer)));
+      row.append(layerIcon(layer), el('span', 'layer-name', displayName(layer)));
       row.append(toggleButton(layer.locked ? 'Unlock' : 'Lock', layer.locked, layer.locked ? 'Unlock' : 'Lock', () => flip(layer, 'locked')));
       row.append(toggleButton(layer.visible ? 'Hide' : 'Show', !layer.visible, layer.visible ? 'Hide' : 'Show', () => flip(layer, 'visible')));
       row.addEventListener('click', (event) => {
@@ -234,15 +241,30 @@ export function createThemeView({ store, api, root }) {
     if (isGroup && f >= 0.75 && !state.collapsed.has(at.layer.id)) return { id: at.layer.id, where: 'start' };
     return { id: at.layer.id, where: f < 0.5 ? 'above' : 'below' };
   }
+  const DROP_CLASSES = { above: 'drop-above', below: 'drop-below', end: 'drop-into', start: 'drop-start' };
+  function markDrop(place) {
+    for (const row of layerList.querySelectorAll('.drop-above, .drop-below, .drop-into, .drop-start')) {
+      row.classList.remove(...Object.values(DROP_CLASSES));
+    }
+    if (!place) return;
+    const row = [...layerList.children].find((node) => node.dataset.id === place.id);
+    row?.classList.add(DROP_CLASSES[place.where]);
+  }
   doc.addEventListener('pointermove', (event) => {
-    if (!rowDrag || rowDrag.moved) return;
-    if (Math.abs(event.clientX - rowDrag.x) + Math.abs(event.clientY - rowDrag.y) >= 5) rowDrag.moved = true;
+    if (!rowDrag) return;
+    if (!rowDrag.moved && Math.abs(event.clientX - rowDrag.x) + Math.abs(event.clientY - rowDrag.y) >= 5) {
+      rowDrag.moved = true;
+      layerList.classList.add('dragging');
+    }
+    if (rowDrag.moved) markDrop(dropPlace(event));
   });
   doc.addEventListener('pointerup', (event) => {
     const drag = rowDrag;
     if (!drag) return;
     // The click that follows this pointer up still sees the drag.
     setTimeout(() => { if (rowDrag === drag) rowDrag = null; }, 0);
+    markDrop(null);
+    layerList.classList.remove('dragging');
     if (!drag.moved || !state.theme) return;
     const place = dropPlace(event);
     if (!place) return;
@@ -251,12 +273,18 @@ export function createThemeView({ store, api, root }) {
     run(() => moveLayers(state.theme, movers, place.id, place.where));
   });
 
+  // The rows from the selected one to `to`, in list order.
+  function pickRange(ids, from, to) {
+    const a = ids.indexOf(from);
+    const b = ids.indexOf(to);
+    return ids.slice(Math.min(a, b), Math.max(a, b) + 1);
+  }
+
   function clickRow(id, event) {
     const ids = listRows(state.theme, state.collapsed).map((r) => r.layer.id);
     if (event.shiftKey && state.selected != null) {
-      const a = ids.indexOf(state.selected);
-      const b = ids.indexOf(id);
-      state.picks = ids.slice(Math.min(a, b), Math.max(a, b) + 1);
+      state.cursor = id;
+      state.picks = pickRange(ids, state.selected, id);
     } else if (event.ctrlKey || event.metaKey) {
       state.picks = state.picks.includes(id) ? state.picks.filter((p) => p !== id) : [...state.picks, id];
       state.selected = state.picks[0] ?? null;
@@ -265,6 +293,7 @@ export function createThemeView({ store, api, root }) {
     } else {
       state.picks = [id];
       state.selected = id;
+      state.cursor = id;
     }
     redraw();
   }
@@ -289,7 +318,17 @@ export function createThemeView({ store, api, root }) {
     } else if (!mod && (event.key === 'ArrowUp' || event.key === 'ArrowDown')) {
       event.preventDefault();
       const ids = listRows(state.theme, state.collapsed).map((r) => r.layer.id);
-      const at = ids.indexOf(state.selected) + (event.key === 'ArrowUp' ? -1 : 1);
+      const delta = event.key === 'ArrowUp' ? -1 : 1;
+      if (event.shiftKey && state.selected != null) {
+        // Shift extends the range from the selected row to a moving far end.
+        const at = ids.indexOf(ids.includes(state.cursor) ? state.cursor : state.selected) + delta;
+        if (at < 0 || at >= ids.length) return;
+        state.cursor = ids[at];
+        state.picks = pickRange(ids, state.selected, state.cursor);
+        redraw();
+        return;
+      }
+      const at = ids.indexOf(state.selected) + delta;
       if (at >= 0 && at < ids.length) selectLayer(ids[at]);
     }
   });
@@ -317,6 +356,10 @@ export function createThemeView({ store, api, root }) {
     change: () => change(),
     preview: () => preview(),
     addBox: (groupId) => run(() => addBackground(state.theme, groupId)),
+    addToGroup: (kind, groupId) => {
+      run(() => insertLayer(state.theme, kind, groupId));
+      canvas?.focus();
+    },
     run: (operation) => run(operation),
     pickPicture: (onPick) => pickPicture(onPick),
     remove: () => deleteSelection(),
@@ -348,6 +391,7 @@ export function createThemeView({ store, api, root }) {
 
   function selectLayer(id) {
     state.selected = id;
+    state.cursor = id;
     state.picks = id == null ? [] : [id];
     redraw();
   }
