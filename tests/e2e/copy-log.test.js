@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { launch, stopAll } from './harness.js';
 import { sleep, waitFor } from './output-support.js';
+import { pageToScreen } from './support.js';
 
 after(stopAll);
 
@@ -16,15 +17,6 @@ gi.require_version('Gtk', '3.0')
 from gi.repository import Gtk, Gdk
 print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or '', end='')`],
   { env: { ...process.env, DISPLAY: display }, timeout: 10000 }).toString();
-}
-
-// Screen position of a point of the page: the pointer is moved there and the page says where it landed.
-async function pageToScreen(app) {
-  await app.script("window.__pointer = null; document.addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; })");
-  app.x11('xdotool', ['mousemove', '--sync', '700', '600']);
-  app.x11('xdotool', ['mousemove', '--sync', '701', '601']);
-  const [x, y] = await waitFor('the pointer in the page', () => app.script('return window.__pointer'), 5000);
-  return (px, py) => [Math.round(px + 701 - x), Math.round(py + 601 - y)];
 }
 
 test('Copy log writes the log to the clipboard and says so', async () => {

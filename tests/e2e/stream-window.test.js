@@ -4,10 +4,9 @@
 // manager would rather fit the framed window on the screen.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { keys, openTab, scriptIn, sleep, switchToLabel, waitFor } from './support.js';
+import { scriptIn, sleep, songLive, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
 
@@ -28,15 +27,7 @@ test('the stream window opens without the keyboard, 1920×1080, and real arrow k
     await choose(app, 1, 'Use this window', 'Yes');
 
     // "Morning Light" live from the Songs tab; the focus stays in its slide list.
-    await openTab(app, 'songs');
-    await app.script(`const box = document.getElementById('search');
-      box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
-    await keys(app, 'morn');
-    await waitFor('the hit', () => app.script(
-      "return [...document.querySelectorAll('#songs-body .row')].map((r) => r.textContent).join() === 'Morning Light'"));
-    await keys(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
-    await waitFor('the song', () => app.script("return document.getElementById('slides-title').textContent === 'Morning Light'"));
-    await keys(app, Key.ENTER, Key.ENTER);
+    await songLive(app);
     assert.equal(activeWindowName(app), 'VesperLumen');
 
     await app.script("document.getElementById('btn-output').click()");

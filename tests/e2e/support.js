@@ -2,6 +2,7 @@
 // as an operator makes them, tabs, windows by label, and the page errors that
 // reached the log.
 import fs from 'node:fs';
+import { Key } from 'selenium-webdriver';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -61,16 +62,47 @@ export async function uiErrors(app) {
   return log.split('\n').filter((line) => line.includes('UI-ERROR'));
 }
 
-/** Real key presses (XTEST) into the control window, brought to the front first; e.g. 'ctrl+n'. */
-export async function pressInMain(app, ...combos) {
+/** Brings the control window to the front (over a stream window that covers the screen), as the window manager has it. */
+export async function controlWindowToFront(app) {
   // GTK's unmapped leader window carries the same name.
   const id = app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n')[0];
+  // Activated even when it has the keyboard already: a window opened without
+  // taking the keyboard (the stream window) may still cover it.
   await waitFor('the control window in front', () => {
-    if (app.x11('xdotool', ['getactivewindow']).trim() === id) return true;
     app.x11('xdotool', ['windowactivate', id]);
-    return false;
+    return app.x11('xdotool', ['getactivewindow']).trim() === id;
   }, 10000, 200);
+}
+
+/** Real key presses (XTEST) into the control window, brought to the front first; e.g. 'ctrl+n'. */
+export async function pressInMain(app, ...combos) {
+  await controlWindowToFront(app);
   for (const combo of combos) app.x11('xdotool', ['key', '--clearmodifiers', combo]);
+}
+
+/** Puts the song the search `query` finds alone (`title`) live from the Songs tab, its first slide on air. */
+export async function songLive(app, query = 'morn', title = 'Morning Light') {
+  await openTab(app, 'songs');
+  await app.script(`const box = document.getElementById('search');
+    box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
+  await keys(app, query);
+  await waitFor('the hit', () => app.script(
+    "return [...document.querySelectorAll('#songs-body .row')].map((r) => r.textContent).join() === arguments[0]", title));
+  await keys(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
+  await waitFor('the song', () => app.script("return document.getElementById('slides-title').textContent === arguments[0]", title));
+  await keys(app, Key.ENTER, Key.ENTER);
+}
+
+/**
+ * Where a point of the page is on the X screen: the pointer is moved and the
+ * page says where it landed. Answers a function from page to screen coordinates.
+ */
+export async function pageToScreen(app) {
+  await app.script("window.__pointer = null; document.addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; })");
+  app.x11('xdotool', ['mousemove', '--sync', '700', '600']);
+  app.x11('xdotool', ['mousemove', '--sync', '701', '601']);
+  const [x, y] = await waitFor('the pointer in the page', () => app.script('return window.__pointer'), 5000);
+  return (px, py) => [Math.round(px + 701 - x), Math.round(py + 601 - y)];
 }
 
 /** The title of the topmost open dialog, or null. */

@@ -6,11 +6,11 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { Key } from 'selenium-webdriver';
-import { launch, stopAll } from './harness.js';
+import { launch, pidsWithDataHome, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
 import {
-  choose as chooseOption, clickButton, dialogTitle, keys, openTab, pressInMain, scriptIn, settledScreenshot, sleep, switchToLabel, waitFor,
+  choose as chooseOption, clickButton, controlWindowToFront, dialogTitle, openTab, pageToScreen, pressInMain, scriptIn, settledScreenshot,
+  sleep, songLive, switchToLabel, waitFor,
 } from './support.js';
 
 after(stopAll);
@@ -22,15 +22,6 @@ const status = (app) => app.script("return document.getElementById('theme-status
 async function openThemes(app) {
   await openTab(app, 'themes');
   await waitFor('the first theme open', async () => (await layerNames(app)).length > 0, 20000);
-}
-
-// Screen position of a point of the page: the pointer is moved there and the page says where it landed.
-async function pageToScreen(app) {
-  await app.script("window.__pointer = null; document.addEventListener('mousemove', (e) => { window.__pointer = [e.clientX, e.clientY]; })");
-  app.x11('xdotool', ['mousemove', '--sync', '700', '600']);
-  app.x11('xdotool', ['mousemove', '--sync', '701', '601']);
-  const [x, y] = await waitFor('the pointer in the page', () => app.script('return window.__pointer'), 5000);
-  return (px, py) => [Math.round(px + 701 - x), Math.round(py + 601 - y)];
 }
 
 const storedTheme = async (app, name) => (await app.call('list_themes')).find((row) => row.name === name);
@@ -46,15 +37,7 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
     await app.driver.switchTo().window(main);
 
     // A song live, so the theme's text layers have something to show.
-    await openTab(app, 'songs');
-    await app.script(`const box = document.getElementById('search');
-      box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
-    await keys(app, 'morn');
-    await waitFor('the hit', () => app.script(
-      "return [...document.querySelectorAll('#songs-body .row')].map((r) => r.textContent).join() === 'Morning Light'"));
-    await keys(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
-    await waitFor('the song', () => app.script("return document.getElementById('slides-title').textContent === 'Morning Light'"));
-    await keys(app, Key.ENTER, Key.ENTER);
+    await songLive(app);
     await waitFor('the song on the stream window', () => scriptIn(app, stream, main,
       "return !!document.querySelector('.layer-lyrics .line')"));
 
@@ -73,11 +56,7 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
       const o = document.querySelector('.canvas-overlay').getBoundingClientRect();
       return [r.left + r.width / 2, r.top + r.height / 2, o.width];`);
     // The stream window covers the screen: the control window comes to the front.
-    const control = app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n')[0];
-    await waitFor('the control window in front', () => {
-      app.x11('xdotool', ['windowactivate', control]);
-      return app.x11('xdotool', ['getactivewindow']).trim() === control;
-    });
+    await controlWindowToFront(app);
     const toScreen = await pageToScreen(app);
     const [sx, sy] = toScreen(box[0], box[1]);
     const dx = Math.round(box[2] / 10);
@@ -106,8 +85,21 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
     await chooseOption(app, 'Weight', 'Bold');
     await waitFor('the weight saved', async () => (await storedTheme(app, name)).theme.layers.at(-1).weight === 700);
 
+    // A font of this computer for the group, by mouse from the font list.
+    const fontName = await app.script(`document.querySelector('#theme-form .select-btn[aria-label="Font"]').click();
+      const rows = [...document.querySelectorAll('.select-popup .row')].map((r) => r.textContent);
+      document.querySelector('#theme-form .select-btn[aria-label="Font"]').click();
+      return rows.find((r) => r === 'DejaVu Serif') ?? rows[2];`);
+    assert.ok(fontName, 'an installed font is offered');
+    await chooseOption(app, 'Font', fontName);
+    await waitFor('the font saved', async () => (await storedTheme(app, name)).theme.layers.at(-1).font === fontName);
+    const streamFont = () => scriptIn(app, stream, main, "return getComputedStyle(document.querySelector('.layer-lyrics')).fontFamily");
+    await waitFor('the font on the stream window', async () => (await streamFont()).includes(fontName));
+
     // Undo on the canvas, with the keys.
     await app.script("document.querySelector('.canvas-overlay').focus()");
+    await pressInMain(app, 'ctrl+z');
+    await waitFor('the font undone on the stream window', async () => !(await streamFont()).includes(fontName));
     await pressInMain(app, 'ctrl+z');
     await pressInMain(app, 'ctrl+z');
     await waitFor('the colour undone', async () => (await storedTheme(app, name)).theme.layers.at(-1).color === group.color);
@@ -256,6 +248,125 @@ test('a duplicate made the default, its layers replaced from another theme, then
       const { layers } = (await storedTheme(app, first)).theme;
       return layers.at(-1).kind === 'lyrics' && layers.at(-2).kind === 'group';
     });
+  } finally {
+    await app.stop();
+  }
+});
+
+const programRunning = (dataHome) => pidsWithDataHome(dataHome).some((pid) => {
+  try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'vesperlumen'; } catch { return false; }
+});
+
+test('an edit made just before the control window is closed is stored when the program comes back', async () => {
+  const first = await launch({ keepDataHome: true });
+  let name;
+  let left;
+  try {
+    await openThemes(first);
+    name = (await themeRows(first))[0].replace(/default$/, '');
+    const before = await storedTheme(first, name);
+    await clickButton(first, 'Position', '#theme-form');
+    left = before.theme.layers.at(-1).x === 2 ? 3 : 2;
+    // The edit, then Alt+F4 at once: well within the save delay.
+    await controlWindowToFront(first);
+    await first.script(`const field = document.querySelector('#theme-form input[aria-label="Left"]');
+      field.value = arguments[0]; field.dispatchEvent(new Event('change'));`, String(left));
+    first.x11('xdotool', ['key', '--clearmodifiers', 'alt+F4']);
+    await waitFor('the program to end', () => !programRunning(first.dataHome), 15000);
+  } finally {
+    await first.stop();
+  }
+  const again = await launch({ dataHome: first.dataHome });
+  try {
+    const row = await storedTheme(again, name);
+    assert.equal(row.theme.layers.at(-1).x, left);
+  } finally {
+    await again.stop();
+    fs.rmSync(first.dataHome, { recursive: true, force: true });
+  }
+});
+
+test('the properties rows follow the kind: a rectangle made a line, a fixed text size, clock options, a title added to the group; Shift+Down picks a range', async () => {
+  const app = await launch();
+  try {
+    await openThemes(app);
+    const name = (await themeRows(app))[0].replace(/default$/, '');
+    const front = async () => (await storedTheme(app, name)).theme.layers.at(-1);
+    const rowLabels = () => app.script("return [...document.querySelectorAll('#theme-form .setting-label')].map((n) => n.textContent)");
+    const hints = () => app.script("return [...document.querySelectorAll('#theme-form .hint')].map((n) => n.textContent)");
+
+    // A new rectangle has no border; as a line it gets a stroke it can be seen by.
+    await chooseOption(app, 'Add a layer', 'Rectangle');
+    await waitFor('the rectangle saved', async () => (await front()).shape === 'rectangle');
+    await clickButton(app, 'Look', '#theme-form');
+    assert.ok((await rowLabels()).includes('Corner radius'));
+    await app.script("document.querySelector('#theme-form .swatch[aria-label=\"Border colour: Yellow\"]').click()");
+    await waitFor('the border colour saved', async () => (await front()).border_color === '#ffe066');
+    await clickButton(app, 'None', '#theme-form');
+    await waitFor('no border colour', async () => (await front()).border_color === null);
+    await chooseOption(app, 'Shape', 'Line');
+    await waitFor('the line saved', async () => {
+      const layer = await front();
+      return layer.shape === 'line' && layer.border_width === 4 && layer.fill_mode === 'solid';
+    });
+    const lineRows = await rowLabels();
+    for (const label of ['Fill', 'Colour', 'Fill opacity', 'Thickness', 'Style', 'Shadow', 'Opacity']) assert.ok(lineRows.includes(label), label);
+    for (const label of ['Corner radius', 'Border colour', 'Border style']) assert.ok(!lineRows.includes(label), label);
+    await chooseOption(app, 'Fill', 'Gradient');
+    await waitFor('two colour rows', async () => (await rowLabels()).includes('Colour 2'));
+
+    // A clock at 12 hours with seconds.
+    await chooseOption(app, 'Add a layer', 'Clock');
+    await waitFor('the clock saved', async () => (await front()).kind === 'clock');
+    await clickButton(app, 'Content', '#theme-form');
+    assert.ok((await hints()).includes('Shows the current time on this screen.'));
+    assert.ok(!(await rowLabels()).includes('When empty'), 'a clock is never empty');
+    await chooseOption(app, 'Format', '12-hour (1:30 PM)');
+    await chooseOption(app, 'Seconds', 'Yes');
+    await waitFor('the clock options saved', async () => {
+      const layer = await front();
+      return layer.clock_format === '12h' && layer.show_seconds === true;
+    });
+
+    // The clock's text at a fixed size: its size in pixels, and whether long text shrinks.
+    await clickButton(app, 'Style', '#theme-form');
+    await app.script(`const field = document.querySelector('#theme-form input[aria-label="Fixed size"]');
+      field.value = '5'; field.dispatchEvent(new Event('change'));`);
+    await waitFor('the size hint', async () => (await hints()).includes('About 54 px on a 1080p screen, 36 px on 720p.'));
+    await chooseOption(app, 'Long text', 'Keep the size (may overflow)');
+    await chooseOption(app, 'Vertical', 'Bottom');
+    await chooseOption(app, 'Line spacing', 'Loose');
+    await waitFor('the text style saved', async () => {
+      const layer = await front();
+      return layer.size === 5 && layer.shrink === false && layer.valign === 'bottom' && layer.line_height === 1.75;
+    });
+    await chooseOption(app, 'Line spacing', 'Same as theme');
+    await waitFor('the spacing back to the theme', async () => (await front()).line_height === null);
+
+    // A title added from the group's Layout tab goes into the group.
+    await app.script(`const row = [...document.querySelectorAll('#layers-host .layer-row')]
+      .find((r) => r.querySelector('.layer-name').textContent === 'Text'); row.click();`);
+    await clickButton(app, 'Layout', '#theme-form');
+    await clickButton(app, 'Title', '#theme-form');
+    await waitFor('a title in the group', async () => {
+      const group = (await storedTheme(app, name)).theme.layers.find((l) => l.kind === 'group');
+      return group.children.at(-1)?.kind === 'title' && group.children.at(-1).scale === 100;
+    });
+    await clickButton(app, 'Content', '#theme-form');
+    assert.ok((await rowLabels()).includes('Width share'), 'a member has a width share');
+
+    // Shift+Down twice from the group's row picks it and the two rows under it.
+    await app.script(`const row = [...document.querySelectorAll('#layers-host .layer-row')]
+      .find((r) => r.querySelector('.layer-name').textContent === 'Text'); row.click();
+      document.querySelector('#layers-host .layer-list').focus();`);
+    await pressInMain(app, 'shift+Down', 'shift+Down');
+    await waitFor('three rows picked', () => app.script(
+      "return document.querySelector('#theme-form .banner')?.textContent === '3 layers selected'"));
+    await pressInMain(app, 'shift+Up');
+    await waitFor('two rows picked', () => app.script(
+      "return document.querySelector('#theme-form .banner')?.textContent === '2 layers selected'"));
+    assert.equal(await app.script("return document.querySelectorAll('#layers-host .layer-row .icon').length"),
+      (await layerNames(app)).length, 'every row has its icon');
   } finally {
     await app.stop();
   }
