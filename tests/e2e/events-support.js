@@ -7,6 +7,12 @@ import { choose, openTab, scriptIn, waitFor } from './support.js';
 
 export const openEventsTab = (app) => openTab(app, 'events');
 
+/** Shows the Events tab afresh, as a visit from another tab does: its lists are loaded again. */
+export async function revisitEventsTab(app) {
+  await openTab(app, 'songs');
+  await openTab(app, 'events');
+}
+
 export const eventNames = (app) => app.script(
   "return [...document.querySelectorAll('#events-list-body .row .event-name')].map((n) => n.textContent)");
 

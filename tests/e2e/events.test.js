@@ -14,7 +14,7 @@ import {
   uiErrors, waitFor,
 } from './support.js';
 import {
-  addFromMenu, dialogError, dialogOpen, eventNames, makeMediaSources, openEventsTab, runSheet, slidesTitle, streamShows,
+  addFromMenu, dialogOpen, eventNames, makeMediaSources, openEventsTab, revisitEventsTab, runSheet, slidesTitle, streamShows,
   waitRunSheet,
 } from './events-support.js';
 
@@ -103,8 +103,7 @@ test('a service planned through the dialogs is presented item by item with the k
     const items = await app.api('listEventItems', (await app.api('listEvents', false))[0].id);
     await app.api('setItemBackground', items[1].id, { mode: 'color', color: '#0b1d3a', media_id: null, dim: 0, text: null, fit: null });
     await app.api('setItemTransition', items[5].id, 'zoom');
-    await app.script("document.getElementById('tab-songs').click()");
-    await openEventsTab(app); // every visit loads the run sheet again
+    await revisitEventsTab(app);
     await waitFor('the chips of the run sheet', async () => (await runSheet(app))[5]?.chip === 'Background: Colour #0b1d3a (same as above)');
     assert.equal((await runSheet(app))[1].chip, 'Background: Colour #0b1d3a');
 
@@ -151,9 +150,7 @@ test('a service planned through the dialogs is presented item by item with the k
 
     // Another event deleted while this one is live: the screens stay.
     await app.api('createEvent', { name: 'Old rehearsal' });
-    await openEventsTab(app);
-    await app.script("document.getElementById('tab-songs').click()");
-    await openEventsTab(app);
+    await revisitEventsTab(app);
     await waitFor('both events listed', async () => (await eventNames(app)).length === 2);
     const old = (await eventNames(app)).indexOf('Old rehearsal');
     await app.script(`document.querySelector('#events-list-body .row[data-index="${old}"]').click()`);

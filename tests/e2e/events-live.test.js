@@ -1,0 +1,120 @@
+// Changing the run sheet while it is presented: the item's background and
+// transition from the Display panel reach the screens at once, Remove empties
+// the screens only when it removes what is live, Delete in the events list
+// removes nothing, and an event without items says so and cannot be printed.
+import { test, after, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
+import { launch, stopAll } from './harness.js';
+import { chooseIn } from './screens-support.js';
+import { clickButton, keys, sleep, uiErrors, waitFor } from './support.js';
+import { eventNames, revisitEventsTab, runSheet, waitRunSheet } from './events-support.js';
+
+let app;
+let service;
+
+before(async () => {
+  app = await launch();
+  const song = (await app.api('searchSongs', 'Morning Light', null))[0];
+  service = await app.api('createEvent', { name: 'Evening service' });
+  await app.api('addEventItem', service, { kind: 'song', song_id: song.id });
+  await app.api('addEventItem', service, { kind: 'slide', title: 'Notices', body: 'Tea after the service\n\nChoir at seven' });
+  await app.api('addEventItem', service, { kind: 'clock', clock_format: '24h' });
+  await app.api('createEvent', { name: 'Empty plan' });
+});
+
+after(async () => {
+  await app?.stop();
+  await stopAll();
+});
+
+const previewLines = () => app.script(
+  "return [...document.querySelectorAll('#events-panes .live-monitor .layer-lyrics .line')].map((l) => l.textContent)");
+const previewColour = () => app.script(
+  "return document.querySelector('#events-panes .live-monitor .stage-bg .bg-layer:last-child')?.style.background ?? null");
+const liveRows = () => app.script(
+  "return [...document.querySelectorAll('#runsheet-body .row.is-live')].map((r) => Number(r.dataset.index))");
+const clickRow = (body, index) => app.script(
+  `document.querySelector('${body} .row[data-index="${index}"]').click()`);
+
+async function openService() {
+  await revisitEventsTab(app);
+  await waitFor('both events', async () => (await eventNames(app)).length === 2);
+  const at = (await eventNames(app)).indexOf('Evening service');
+  await clickRow('#events-list-body', at);
+  await waitRunSheet(app, ['Morning Light', 'Notices', 'Clock']);
+}
+
+test('an event without items shows its empty text and cannot be printed', async () => {
+  await revisitEventsTab(app);
+  await waitFor('both events', async () => (await eventNames(app)).length === 2);
+  const at = (await eventNames(app)).indexOf('Empty plan');
+  await clickRow('#events-list-body', at);
+  await waitFor('the empty run sheet', () => app.script(`return !document.getElementById('runsheet-empty').hidden
+    && document.getElementById('runsheet-title').textContent === 'Empty plan'`));
+  assert.equal(await app.script("return document.getElementById('runsheet-empty-text').textContent"),
+    'This run sheet is empty. Use Add to put songs, Bible passages, text slides, images, videos or audio in it.');
+  assert.deepEqual(await app.script(`return ['btn-event-export', 'btn-event-edit', 'btn-item-remove', 'btn-item-edit']
+    .map((id) => document.getElementById(id).disabled)`), [true, false, true, true]);
+});
+
+test('the live item\'s background and transition follow the Display panel at once', async () => {
+  await openService();
+  await clickRow('#runsheet-body', 1);
+  await waitFor('the notices shown', () => app.script("return document.getElementById('ev-slides-title').textContent === 'Notices'"));
+  await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
+  await keys(app, Key.ENTER);
+  await waitFor('the notices live', async () => (await previewLines())[0] === 'Tea after the service');
+  assert.deepEqual(await liveRows(), [1]);
+
+  await app.script("document.querySelector('#events-panes .settings-toggle').click()");
+  await app.script("document.querySelector('#events-panes .display-panel .bg-button').click()");
+  await waitFor('the background dialog', () => app.script(
+    "return [...document.querySelectorAll('.modal-title')].pop()?.textContent === 'Background from \"Notices\" on'"));
+  await app.script(`const m = [...document.querySelectorAll('.modal')].pop();
+    [...m.querySelectorAll('.tab')].find((t) => t.textContent === 'Colour').click();
+    m.querySelector('.swatch[title="Forest"]').click();`);
+  await clickButton(app, 'Apply');
+  await waitFor('the forest background live', async () => (await previewColour()) === 'rgb(15, 42, 26)');
+  await waitFor('the own background in the run sheet', async () => (await runSheet(app))[1].chip === 'Background: Colour #0f2a1a');
+  // The clock after it inherits the colour; the song before it does not.
+  assert.equal((await runSheet(app))[2].chip, 'Background: Colour #0f2a1a (same as above)');
+  assert.notEqual((await runSheet(app))[0].chip, 'Background: Colour #0f2a1a (same as above)');
+
+  await chooseIn(app, '#events-panes .display-panel', 'Item transition', 'Zoom');
+  await waitFor('the transition saved', async () => {
+    const items = await app.api('listEventItems', service);
+    return items[1].transition === 'zoom';
+  });
+  await sleep(200);
+  assert.equal((await previewLines())[0], 'Tea after the service', 'the same slide stays live');
+});
+
+test('Remove empties the screens only for the live item; Delete in the events list removes nothing', async () => {
+  await openService();
+  await clickRow('#runsheet-body', 1);
+  await waitFor('the notices shown', () => app.script("return document.getElementById('ev-slides-title').textContent === 'Notices'"));
+  await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
+  await keys(app, Key.ARROW_DOWN, Key.ENTER);
+  await waitFor('the second notice live', async () => (await previewLines())[0] === 'Choir at seven');
+
+  await app.script("document.querySelector('#events-list-body .listbox').focus()");
+  await keys(app, Key.DELETE);
+  await sleep(400);
+  assert.equal((await runSheet(app)).length, 3, 'Delete in the events list removes no item');
+
+  // The clock goes; the notice stays on the screens.
+  await clickRow('#runsheet-body', 2);
+  await app.script("document.getElementById('btn-item-remove').click()");
+  await waitRunSheet(app, ['Morning Light', 'Notices']);
+  assert.equal((await runSheet(app))[1].selected, true, 'the item now last is selected');
+  assert.equal((await previewLines())[0], 'Choir at seven');
+
+  // Delete with the focus in the run sheet removes the live item, and the screens empty.
+  await app.script("document.querySelector('#runsheet-body .listbox').focus()");
+  await keys(app, Key.DELETE);
+  await waitRunSheet(app, ['Morning Light']);
+  await waitFor('nothing live', async () => (await previewLines()).length === 0);
+  assert.equal((await eventNames(app)).length, 2);
+  assert.deepEqual(await uiErrors(app), []);
+});
