@@ -7,11 +7,9 @@
 import { el } from './components/form.js';
 import { createSelect } from './components/select.js';
 import { reportError } from './error-log.js';
+import { keptVersions, pickVersion, referenceOrWords } from './bible-rules.js';
 
-/** The version the tab starts with: the first Malayalam one, else the first, else none. */
-export function pickVersion(versions) {
-  return (versions.find((v) => v.lang === 'ml') ?? versions[0])?.id ?? null;
-}
+export { pickVersion };
 
 function passageChoice(verseLabel, chapterLabel) {
   return (body) => {
@@ -62,9 +60,7 @@ export function createBibleShell({ store, setLive, versions, announce, api, use,
   showNotice();
   window.addEventListener('bible-versions', () => {
     showNotice();
-    const chosen = (versionSelect?.value ?? view.current()?.translations ?? [])
-      .filter((id) => versions.some((v) => v.id === id));
-    const next = chosen.length ? chosen : [pickVersion(versions)].filter(Boolean);
+    const next = keptVersions(versionSelect?.value ?? view.current()?.translations, versions);
     versionSelect?.setValue(next);
     view.setTranslations(next);
   });
@@ -76,21 +72,24 @@ export function createBibleShell({ store, setLive, versions, announce, api, use,
 
   const onBibleTab = () => store.get().tab === 'bible';
   search?.addEventListener('keydown', async (event) => {
-    if (!onBibleTab() || event.isComposing) return;
+    // A prevented key was taken by the word-search results.
+    if (!onBibleTab() || event.isComposing || event.defaultPrevented) return;
     if (event.key === 'ArrowDown') {
       event.preventDefault();
       view.focus();
     } else if (event.key === 'Enter') {
       event.preventDefault();
       const text = search.value;
+      // Text typed while the reference was looked up makes this Enter stale.
+      const stillTyped = () => search.value === text;
+      const run = bibleSearch ? (words) => (stillTyped() ? bibleSearch.run(words) : false) : null;
       let found = false;
       try {
-        found = await view.goTo(text);
-        if (!found && bibleSearch) found = await bibleSearch.run(text);
+        found = await referenceOrWords(text, { goTo: view.goTo, run });
       } catch (error) {
         reportError(error, 'bible search');
       }
-      if (!found && text.trim() !== '') search.classList.add('invalid');
+      if (!found && text.trim() !== '' && stillTyped()) search.classList.add('invalid');
     }
   });
 

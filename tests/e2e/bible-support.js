@@ -1,0 +1,78 @@
+// Helpers of the Bible tab tests: its lists, the version picker and what the
+// Bible tab's live preview draws, read from the control window.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { repoRoot } from './harness.js';
+import { keys, openTab, waitFor } from './support.js';
+
+export const openBibleTab = (app) => openTab(app, 'bible');
+
+const texts = (selector) => `return [...document.querySelectorAll(${JSON.stringify(selector)})].map((n) => n.textContent)`;
+
+export const versesTitle = (app) => app.script("return document.getElementById('verses-title').textContent");
+
+/** The selected verse's number and whether it carries the live mark. */
+export const selectedVerse = (app) => app.script(`const row = document.querySelector('#verses-body .row[aria-selected="true"]');
+  return row ? { num: Number(row.querySelector('.num').textContent), live: row.classList.contains('is-live') } : null`);
+
+/** The verse numbers whose rows carry the live mark. */
+export const liveVerses = (app) => app.script(texts('#verses-body .row.is-live .num')).then((l) => l.map(Number));
+
+/** The texts of each column of the Bible tab's live preview. */
+export const previewColumns = (app) => app.script(
+  `return [...document.querySelectorAll('#bible-panes .live-monitor .layer-cols .layer-col')]
+     .map((c) => [...c.querySelectorAll('.line')].map((l) => l.textContent).join('\\n'))`);
+
+export const liveStatus = (app) => app.script("return document.querySelector('#bible-panes .live-status .live-text')?.textContent ?? null");
+
+export async function waitChapter(app, title) {
+  await waitFor(`the chapter ${title}`, async () => (await versesTitle(app)) === title
+    && (await app.script("return document.querySelectorAll('#verses-body .row').length")) > 0);
+}
+
+/** Types the book's name into the books list (its type-ahead picks it), then clicks the chapter. */
+export async function openChapter(app, book, chapter) {
+  await app.script("document.querySelector('#books-body .listbox').focus()");
+  await keys(app, book);
+  await waitChapter(app, `${book} 1`);
+  await app.driver.findElement({ css: `#chapters-body .row[data-index="${chapter - 1}"]` }).click();
+  await waitChapter(app, `${book} ${chapter}`);
+}
+
+export const clickVerse = (app, num) => app.driver.findElement({ css: `#verses-body .row[data-index="${num - 1}"]` }).click();
+
+/** The options the version picker offers, by their short label. */
+export async function pickerOptions(app) {
+  await app.script("document.querySelector('#versions-select .select-btn').click()");
+  const labels = await waitFor('the picker open', async () => {
+    const l = await app.script(texts('.select-popup .select-label'));
+    return l.length ? l : null;
+  });
+  await app.script("document.querySelector('#versions-select .select-btn').click()");
+  return labels;
+}
+
+/** Toggles one version of the picker by its short label, by mouse. */
+export async function toggleVersion(app, abbr) {
+  await app.script("document.querySelector('#versions-select .select-btn').click()");
+  const at = await waitFor(`the option ${abbr}`, () => app.script(
+    `const i = [...document.querySelectorAll('.select-popup .row')].findIndex((r) => r.querySelector('.select-label')?.textContent === arguments[0]);
+     return i >= 0 ? String(i) : null;`, abbr));
+  await app.driver.findElement({ css: `.select-popup .row[data-index="${at}"]` }).click();
+  await app.script("document.querySelector('#versions-select .select-btn').click()");
+}
+
+export const pickerText = (app) => app.script("return document.querySelector('#versions-select .select-btn').textContent");
+
+/** A Bible file of its own: a copy of the bundled WEB under another title and abbreviation. */
+export function copyBundledBible(file, { title, abbr }) {
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.copyFileSync(path.join(repoRoot, 'build', 'data', 'web.sqlite'), file);
+  execFileSync('python3', ['-c', `import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("UPDATE meta SET title = ?, abbreviation = ?, revision = 1", (sys.argv[2], sys.argv[3]))
+db.commit()
+db.close()`, file, title, abbr]);
+  return file;
+}
