@@ -9,9 +9,9 @@
 // Times are epoch milliseconds taken in the pages, so the WebDriver round trips are not counted.
 // Run: node bench/e2e/theme-editor.js [moves] [changes]   (VL_BINARY picks another build)
 import { launch, stopAll } from '../../tests/e2e/harness.js';
-import { choose, openScreensTab } from '../../tests/e2e/screens-support.js';
+import { openStreamWindow } from '../../tests/e2e/screens-support.js';
 import {
-  clickButton, controlWindowToFront, openTab, pageToScreen, scriptIn, songLive, switchToLabel, waitFor,
+  clickButton, controlWindowToFront, openTab, pageToScreen, scriptIn, songLive, waitFor,
 } from '../../tests/e2e/support.js';
 import { summary } from '../stats.mjs';
 
@@ -108,11 +108,7 @@ async function main() {
   const app = await launch();
   try {
     const control = await app.driver.getWindowHandle();
-    await openScreensTab(app);
-    await choose(app, 1, 'Use this window', 'Yes');
-    await app.script("document.getElementById('btn-output').click()");
-    const stream = await switchToLabel(app, 'out-stream');
-    await app.driver.switchTo().window(control);
+    const stream = await openStreamWindow(app);
     await songLive(app);
     await waitFor('the song on the stream window', () => scriptIn(app, stream, control, "return !!document.querySelector('.layer-lyrics .line')"));
     await openTab(app, 'themes');

@@ -1,6 +1,6 @@
 // Helpers of the Screens tab tests: the cards and their drop-downs, seen and
 // used from the control window as the operator would.
-import { openTab, sleep, waitFor } from './support.js';
+import { openTab, sleep, switchToLabel, waitFor } from './support.js';
 
 export const openScreensTab = (app) => openTab(app, 'screens');
 
@@ -65,3 +65,17 @@ export const buttons = (app) => app.script(`return {
 export const emitFromPage = (app, name, payload) => app.driver.executeAsyncScript(
   `const [name, payload, done] = arguments;
    window.vesperlumen.emit(name, payload).then(() => done(null), (e) => done(String(e)));`, name, payload);
+
+/**
+ * The stream window turned on in its card and opened with "Output", as the operator
+ * does; the driver goes back to the control window. Answers the stream window's handle.
+ */
+export async function openStreamWindow(app) {
+  const control = await app.driver.getWindowHandle();
+  await openScreensTab(app);
+  await choose(app, 1, 'Use this window', 'Yes');
+  await app.script("document.getElementById('btn-output').click()");
+  const stream = await switchToLabel(app, 'out-stream');
+  await app.driver.switchTo().window(control);
+  return stream;
+}

@@ -7,10 +7,10 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { launch, pidsWithDataHome, stopAll } from './harness.js';
-import { choose, openScreensTab } from './screens-support.js';
+import { openStreamWindow } from './screens-support.js';
 import {
   choose as chooseOption, clickButton, controlWindowToFront, dialogTitle, openTab, pageToScreen, pressInMain, scriptIn, settledScreenshot,
-  sleep, songLive, switchToLabel, waitFor,
+  sleep, songLive, waitFor,
 } from './support.js';
 
 after(stopAll);
@@ -30,11 +30,7 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
   const app = await launch();
   try {
     const main = await app.driver.getWindowHandle();
-    await openScreensTab(app);
-    await choose(app, 1, 'Use this window', 'Yes');
-    await app.script("document.getElementById('btn-output').click()");
-    const stream = await switchToLabel(app, 'out-stream');
-    await app.driver.switchTo().window(main);
+    const stream = await openStreamWindow(app);
 
     // A song live, so the theme's text layers have something to show.
     await songLive(app);
