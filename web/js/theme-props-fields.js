@@ -9,7 +9,7 @@ import { cutToCodePoints, positionError, readNumber } from './theme-fields.js';
 
 const SAME = { value: '', label: 'Same as theme' };
 const POSITION_KEYS = ['x', 'y', 'w', 'h'];
-export const TEXT_MAX = 500;
+const TEXT_MAX = 500;
 
 /**
  * `editor`: { change(), preview() }. `positionFields` collects the Left, Top,
