@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  bgOf, durationFrom, findStep, jumpIndex, liveItemId, liveOutOfStep, nextLinesOf, passageLabel, passageOf, referenceText,
+  bgOf, durationFrom, findStep, isLangCode, jumpIndex, liveItemId, liveOutOfStep, nextLinesOf, passageLabel, passageOf, referenceText,
   textColourBackground, timerLabel, timerStart, timerSummary, timerToggle, today,
 } from '../../web/js/event-logic.js';
 
@@ -155,4 +155,10 @@ test('the Bible dialog: the reference it prefills, what it keeps and how it name
 test('today is the local date with four digits of year and two of month and day', () => {
   assert.equal(today(new Date(2025, 2, 3)), '2025-03-03');
   assert.equal(today(new Date(2024, 11, 31, 23, 59)), '2024-12-31');
+});
+
+test('only language codes of 2 to 8 letters a to z and "-" are taken as a lang', () => {
+  const cases = [['en', true], ['ml', true], ['zh-hant', true], ['e', false], ['EN', false], ['toolonglang', false],
+    ['en"x', false], ['', false], [null, false]];
+  for (const [code, want] of cases) assert.equal(isLangCode(code), want, String(code));
 });

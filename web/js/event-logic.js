@@ -24,6 +24,15 @@ export const MEDIA_KINDS = Object.freeze(['image', 'video', 'audio']);
 export const plural = (n, word) => `${n} ${word}${n === 1 ? '' : 's'}`;
 export const itemCount = (n) => plural(Number(n) || 0, 'item');
 
+/** Whether a text can stand as a language code of a song or item: 2 to 8 of a to z and "-". */
+export const isLangCode = (code) => typeof code === 'string' && /^[a-z-]{2,8}$/.test(code);
+
+/** Marks `node` as written in `code`, when that is a language code. */
+export function setLang(node, code) {
+  if (isLangCode(code)) node.setAttribute('lang', code);
+  else node.removeAttribute('lang');
+}
+
 const pad2 = (n) => String(n).padStart(2, '0');
 
 /** The local date as YYYY-MM-DD. */

@@ -8,7 +8,7 @@ import { el } from './components/form.js';
 import { createListbox } from './components/listbox.js';
 import { createTransposeControl } from './components/transpose-control.js';
 import {
-  bgOf, findStep, jumpIndex, liveItemId, liveKeyOf, nextLinesOf, timerHasButtons, timerLabel, timerToggle, widgetOf,
+  bgOf, findStep, jumpIndex, liveItemId, liveKeyOf, nextLinesOf, setLang, timerHasButtons, timerLabel, timerToggle, widgetOf,
 } from './event-logic.js';
 import { createSlideCache } from './event-slides.js';
 import { createVersionChoice } from './item-dialogs.js';
@@ -99,7 +99,7 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
       return;
     }
     const node = el('span', null, item.title);
-    if (item.lang) node.setAttribute('lang', item.lang);
+    setLang(node, item.lang);
     titleEl.replaceChildren(node);
   }
 
@@ -192,10 +192,19 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
     return found ? nextLinesOf(peek(found.item)[found.slide]) : null;
   }
 
+  // The slides of the two items after a live one are loaded ahead, so the next
+  // step finds what follows it at once and sends the screens one state, not two.
+  function preload(itemIndex) {
+    for (let i = itemIndex + 1; i <= itemIndex + 2 && i < items().length; i++) {
+      if (peek(i) === undefined) load(items()[i]);
+    }
+  }
+
   function putLive(itemIndex, slideIndex) {
     const next = nextOf(itemIndex, slideIndex);
     const content = liveContent(itemIndex, slideIndex, next ?? null);
     setLive(content);
+    preload(itemIndex);
     if (next !== undefined) return;
     locate({ item: itemIndex, start: slideIndex + 1, dir: 1 }).then((found) => {
       if (store.get().live !== content || !found) return;

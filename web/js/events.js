@@ -16,7 +16,9 @@ import {
 } from './event-dialogs.js';
 import { createEventList } from './event-chooser.js';
 import { createItemTarget } from './event-item-target.js';
-import { ADD_KINDS, KIND_TAG, liveItemId, liveOutOfStep, bgOf, MEDIA_KINDS, today } from './event-logic.js';
+import {
+  ADD_KINDS, KIND_TAG, liveItemId, liveOutOfStep, bgOf, MEDIA_KINDS, setLang, today,
+} from './event-logic.js';
 import { createEventPresenter } from './event-presenter.js';
 import { reportError } from './error-log.js';
 import { openMediaItemDialog } from './media-item-dialog.js';
@@ -44,7 +46,7 @@ function statusLine() {
 
 function textWithLang(className, text, lang) {
   const node = el('span', className, text);
-  if (lang) node.setAttribute('lang', lang);
+  setLang(node, lang);
   return node;
 }
 

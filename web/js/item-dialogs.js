@@ -8,7 +8,7 @@ import { createLanguageSelect } from './components/language-select.js';
 import { createListbox } from './components/listbox.js';
 import { createSelect } from './components/select.js';
 import {
-  biblePayload, durationFrom, passageLabel, passageOf, referenceText,
+  biblePayload, durationFrom, passageLabel, passageOf, referenceText, setLang,
 } from './event-logic.js';
 
 const ROW_HEIGHT = 30;
@@ -33,7 +33,7 @@ export function openSongPicker({ onPick }) {
     getLabel: (song) => song.title,
     renderRow: (row, song) => {
       const title = el('span', 'song-title', song.title);
-      if (song.lang) title.lang = song.lang;
+      setLang(title, song.lang);
       row.append(title);
     },
     onActivate: () => form.run(),
@@ -183,12 +183,12 @@ export async function openTextDialog({ item = null, defaultLang = 'en', onSave }
   const body = textarea('text-item-body', item?.body ?? '');
   body.placeholder = 'Type the text to show, e.g. a welcome message or announcement.';
   let lang = item?.lang || defaultLang || 'en';
-  const setLang = (code) => {
+  const chooseLang = (code) => {
     lang = code || 'en';
-    body.lang = lang;
+    setLang(body, lang);
   };
-  setLang(lang);
-  const language = createLanguageSelect({ label: 'Language', value: lang, existing, onChange: setLang });
+  chooseLang(lang);
+  const language = createLanguageSelect({ label: 'Language', value: lang, existing, onChange: chooseLang });
 
   const form = openFormDialog({
     title: item ? 'Edit text slide' : 'Add text slide',
