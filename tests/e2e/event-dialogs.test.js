@@ -4,6 +4,7 @@
 // event from a template, and the event chooser of the Songs tab.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { clickVerse, openBibleTab, openChapter } from './bible-support.js';
 import { launch, stopAll } from './harness.js';
 import { choose, clickButton, dialogTitle, keys, openTab, sleep, uiErrors, waitFor } from './support.js';
 import {
@@ -167,4 +168,29 @@ test('the event chooser of the Songs tab picks the event last added to, or the f
   await keys(app, '\uE00C'); // Escape
   await waitFor('the chooser closed', async () => !(await dialogOpen(app)));
   assert.deepEqual(await uiErrors(app), []);
+});
+
+test('the Bible tab adds the selected verse, or the whole chapter, to the chosen event', async () => {
+  const target = await app.api('createEvent', { name: 'Bible readings' });
+  await openBibleTab(app);
+  await openChapter(app, 'John', 3);
+  await clickVerse(app, 16);
+  const addPassage = async (choice) => {
+    await app.script("document.getElementById('btn-add-verse-event').click()");
+    await waitDialog('Add Bible passage to event');
+    await waitFor('the events', () => app.script("return document.querySelectorAll('.modal .row').length > 0"));
+    await app.script(`[...document.querySelectorAll('.modal .row')].find((r) => r.querySelector('.event-name')?.textContent === 'Bible readings').click()`);
+    if (choice) await choose(app, 'Passage', choice, '.modal');
+    await clickButton(app, 'Add');
+    await waitFor('the chooser closed', async () => !(await dialogOpen(app)));
+  };
+  await addPassage(null);
+  await addPassage('John 3 (whole chapter)');
+  const items = await app.api('listEventItems', target);
+  assert.deepEqual(items.map((i) => [i.kind, i.book, i.chapter, i.verse_start, i.verse_end]),
+    [['bible', 'JHN', 3, 16, 16], ['bible', 'JHN', 3, null, null]]);
+  await revisitEventsTab(app);
+  const at = (await eventNames(app)).indexOf('Bible readings');
+  await app.script(`document.querySelector('#events-list-body .row[data-index="${at}"]').click()`);
+  await waitRunSheet(app, [/ 3:16$/, / 3$/]); // the book's name is the back end's
 });
