@@ -1,6 +1,7 @@
 #include "app/all_commands.h"
 
 #include "bible/bible_commands.h"
+#include "events/bible_book_names.h"
 #include "events/event_commands.h"
 #include "lib/frame_commands.h"
 #include "lyrics/song_commands.h"
@@ -17,7 +18,7 @@ void register_all_commands(CommandRegistry& registry, DesktopServices desktop, c
   lyrics::register_song_commands(registry);
   themes::register_theme_commands(registry);
   media::register_media_commands(registry, themes::count_themes_using_media);
-  events::register_event_commands(registry, {});
+  events::register_event_commands(registry, events::read_bible_book_list);
   windows::register_screen_commands(registry, desktop.screens);
   bible::register_bible_commands(registry);
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "events/row_columns.h"
+#include "lib/log.h"
 
 namespace vl::events {
 
@@ -11,7 +12,11 @@ std::optional<std::string> BookNameCache::name(const std::string& version, const
   if (it == lists_.end()) {
     if (!reader_) return std::nullopt;
     auto list = reader_(dbs_, version);
-    if (!list) return std::nullopt;
+    if (!list) {
+      // The title falls back to the book code; a broken file still reaches the log.
+      if (list.error().log) settle(std::move(list.error()));
+      return std::nullopt;
+    }
     it = lists_.emplace(version, std::move(*list)).first;
   }
   for (const auto& [book, name] : it->second) {

@@ -23,12 +23,17 @@ class EventCommands : public themes::testing::ThemeCommands {
     auto songs = lyrics::open_songs_db(tmp_ / "app" / "songs.db", seed);
     ASSERT_TRUE(songs) << songs.error();
     *dbs_.songs_db.lock().value() = std::move(*songs);
-    register_event_commands(registry_, [this](Dbs&, std::string_view version) -> Result<BookList> {
+    register_event_commands(registry_, book_reader());
+  }
+
+  // By default the versions of bibles_; a suite on real Bible files gives the program's reader.
+  virtual BookListReader book_reader() {
+    return [this](Dbs&, std::string_view version) -> Result<BookList> {
       auto it = bibles_.find(std::string(version));
       if (it == bibles_.end()) return fail("not installed");
       ++book_reads_;
       return it->second;
-    });
+    };
   }
 
   std::int64_t add_song(const std::string& title, const std::string& body, const std::string& lang = "en",
