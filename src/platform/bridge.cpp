@@ -1,6 +1,7 @@
 #include "platform/bridge.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,9 @@
 #include "platform/file_drop.h"
 #include "platform/main_thread.h"
 #include "platform/page_object.h"
+#include "platform/printing.h"
+#include "platform/program_print.h"
+#include "platform/pure/dialog_options.h"
 #include "platform/pure/grants.h"
 #include "platform/pure/media_path.h"
 #include "platform/window_registry.h"
@@ -234,6 +238,42 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
     run_file_dialog(w ? w->gtk_window() : nullptr, *options, save, [this, save, pending](Json chosen) {
       if (save && chosen.is_string()) windows_.save_dialog_paths().remember(chosen.get<std::string>());
       pending->ok(chosen.dump());
+    });
+    return;
+  }
+
+  if (op == "add-extension") {
+    if (!may_use_dialogs(label)) return pending->error(not_allowed("File dialogs are", label));
+    std::filesystem::path chosen(string_property(message, "path").value_or(""));
+    // Only a name the save dialog answered: a page cannot make a path writable by itself.
+    if (!windows_.save_dialog_paths().contains(chosen)) return pending->error("Choose the file in the save dialog first.");
+    auto target = with_extension(chosen, string_property(message, "extension").value_or(""));
+    if (!target) return pending->error(target.error().message);
+    std::error_code ec;
+    if (*target == chosen || std::filesystem::symlink_status(*target, ec).type() == std::filesystem::file_type::not_found) {
+      windows_.save_dialog_paths().remember(*target);
+      return pending->ok(Json(target->string()).dump());
+    }
+    // The dialog asked about the name it was given, not about this one.
+    Window* w = windows_.find(label);
+    ask_replace_file(w ? w->gtk_window() : nullptr, *target, [this, pending, path = *target](bool replace) {
+      if (!replace) return pending->ok("null");
+      windows_.save_dialog_paths().remember(path);
+      pending->ok(Json(path.string()).dump());
+    });
+    return;
+  }
+
+  if (op == "print") {
+    if (!may_use_dialogs(label)) return pending->error(not_allowed("Printing is", label));
+    Window* w = windows_.find(label);
+    if (!w) return pending->error(not_allowed("Printing is", label));
+    print_page(w->web_view(), w->gtk_window(), program_print_file(), [pending](Result<bool> printed) {
+      if (printed) {
+        pending->ok(*printed ? "true" : "false");
+      } else {
+        pending->error(printed.error().message);
+      }
     });
     return;
   }

@@ -31,7 +31,33 @@ void on_response(GtkNativeDialog* native, gint response, gpointer data) {
   done(std::move(answer));
 }
 
+void on_replace_response(GtkDialog* dialog, gint response, gpointer data) {
+  auto* done = static_cast<std::function<void(bool)>*>(data);
+  auto answer = std::move(*done);
+  delete done;
+  gtk_widget_destroy(GTK_WIDGET(dialog));
+  answer(response == GTK_RESPONSE_ACCEPT);
+}
+
 }  // namespace
+
+void ask_replace_file(GtkWindow* parent, const std::filesystem::path& path, std::function<void(bool)> done) {
+  std::string name = path.filename().string();
+  std::string folder = path.parent_path().filename().string();
+  GtkWidget* dialog = gtk_message_dialog_new(parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                             GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                             "A file named \u201c%s\u201d already exists. Do you want to replace it?",
+                                             name.c_str());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog),
+                                           "The file already exists in \u201c%s\u201d. Replacing it will overwrite "
+                                           "its contents.",
+                                           folder.empty() ? "/" : folder.c_str());
+  gtk_dialog_add_buttons(GTK_DIALOG(dialog), "_Cancel", GTK_RESPONSE_CANCEL, "_Replace", GTK_RESPONSE_ACCEPT, nullptr);
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+  gtk_window_set_title(GTK_WINDOW(dialog), "Replace file");
+  g_signal_connect(dialog, "response", G_CALLBACK(on_replace_response), new std::function<void(bool)>(std::move(done)));
+  gtk_widget_show(dialog);
+}
 
 void run_file_dialog(GtkWindow* parent, const DialogOptions& o, bool save, std::function<void(Json)> done) {
   GtkFileChooserAction action = save          ? GTK_FILE_CHOOSER_ACTION_SAVE

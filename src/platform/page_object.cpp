@@ -100,6 +100,12 @@ constexpr std::string_view kScript = R"JS(
     saveDialog(options) {
       return send({ op: "save-dialog", options: text(options || {}) });
     },
+    addExtension(path, extension) {
+      return send({ op: "add-extension", path: String(path), extension: String(extension) });
+    },
+    print() {
+      return send({ op: "print" });
+    },
     convertFileSrc(path) {
       return send({ op: "media-url", path: String(path) });
     },

@@ -27,6 +27,8 @@
 //   endpoints      { updateSite, caFile }: run the test program build/vesperlumen-e2e instead,
 //                  pointed at a local HTTPS test server (updateSite "localhost:PORT") that it
 //                  trusts through caFile; the release program never takes these
+//   printPdf       run the test program, which prints into this PDF file instead of
+//                  showing the print dialog
 // runProgram(options) starts the program alone (no WebDriver, no automation) with the same
 // options; see its comment. Its run has display and screenshot(name) too.
 // app.driver is the selenium WebDriver; every window ("main", "out-0", "id-0", ...) is one of
@@ -181,7 +183,7 @@ function removeTemp(dir) {
 // What every run of the program needs: a display, its own data and runtime
 // folders, a log file for its output and the environment pointing at them.
 async function prepareRun(options) {
-  const program = options.endpoints ? testBinary : binary;
+  const program = options.endpoints || options.printPdf ? testBinary : binary;
   if (!fs.existsSync(program)) throw new Error(`${program} does not exist: build the program first`);
   const displayName = await ensureDisplay();
   const ownDataHome = !options.dataHome;
@@ -200,6 +202,7 @@ async function prepareRun(options) {
     XDG_RUNTIME_DIR: runtimeDir,
     NO_AT_BRIDGE: '1',
     ...(options.endpoints ? endpointEnv(options.endpoints) : {}),
+    ...(options.printPdf ? { VL_TEST_PRINT_PDF: options.printPdf } : {}),
     ...(options.env || {}),
   };
   return { program, ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env };

@@ -68,7 +68,8 @@ test('saveMediaThumb sends the raw bytes with the id in the x-id header', async 
 // Which names api.js calls is checked against the back end's command table by
 // the C++ test ApiNames; here each wrapper must call one command of its own.
 test('every wrapper besides the bridge exports calls one command, no two the same', async () => {
-  const bridge = ['chooseFiles', 'chooseSavePath', 'convertFileSrc', 'emit', 'emitTo', 'listen', 'windowLabel'];
+  const bridge = ['chooseFiles', 'chooseSavePath', 'convertFileSrc', 'emit', 'emitTo', 'listen', 'printPage',
+    'savePathWithExtension', 'windowLabel'];
   for (const name of bridge) assert.equal(typeof api[name], 'function', name);
   const wrappers = Object.keys(api).filter((k) => !bridge.includes(k));
   const called = new Map();

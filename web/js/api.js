@@ -4,7 +4,7 @@
 import { invoke, invokeBytes } from './desktop.js';
 
 export {
-  chooseFiles, chooseSavePath, convertFileSrc, emit, emitTo, listen, windowLabel,
+  chooseFiles, chooseSavePath, convertFileSrc, emit, emitTo, listen, printPage, savePathWithExtension, windowLabel,
 } from './desktop.js';
 
 // Frame

@@ -73,6 +73,19 @@ export function chooseSavePath(options = {}) {
   return guarded(() => host().saveDialog(options));
 }
 
+// For a path the save dialog answered without the extension: resolves to the
+// path with "." and the extension added, once the operator agreed to replace a
+// file of that name (the dialog only asked about the name it was given), or null.
+export function savePathWithExtension(path, extension) {
+  return guarded(() => host().addExtension(path, extension));
+}
+
+// Prints the page through the system print dialog (the control window only).
+// Resolves true once printed, false when the operator cancelled.
+export function printPage() {
+  return guarded(() => host().print());
+}
+
 // Ends the program (the control window only; it asks the operator first).
 export function quit() {
   return guarded(() => host().quit());

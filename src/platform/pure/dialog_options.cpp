@@ -1,5 +1,8 @@
 #include "platform/pure/dialog_options.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace vl {
 
 std::string filter_pattern(const std::string& extension) {
@@ -21,6 +24,20 @@ std::string filter_pattern(const std::string& extension) {
     }
   }
   return p;
+}
+
+Result<std::filesystem::path> with_extension(const std::filesystem::path& chosen, std::string_view extension) {
+  bool plain = !extension.empty() && extension.size() <= 16 &&
+               std::all_of(extension.begin(), extension.end(), [](unsigned char c) { return std::isalnum(c); });
+  if (!plain) return fail("Not a file extension: " + std::string(extension));
+  if (!chosen.is_absolute() || !chosen.has_filename()) return fail("Not a file path: " + chosen.string());
+  std::string suffix = "." + std::string(extension);
+  const std::string& text = chosen.native();
+  auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+  bool has = text.size() >= suffix.size() &&
+             std::equal(suffix.begin(), suffix.end(), text.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                        [&](char a, char b) { return lower(a) == lower(b); });
+  return has ? chosen : std::filesystem::path(text + suffix);
 }
 
 Result<DialogOptions> read_dialog_options(const Json& o) {

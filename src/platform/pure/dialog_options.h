@@ -1,7 +1,9 @@
 // The options of the native open-file and save-file dialogs, as pages send them.
 #pragma once
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json.h"
@@ -29,5 +31,9 @@ Result<DialogOptions> read_dialog_options(const Json& options);
 // The GTK 3 file pattern of an extension, matching any letter case (GTK 3
 // patterns are case-sensitive): "mp4" -> "*.[mM][pP]4"; "*" matches every file.
 std::string filter_pattern(const std::string& extension);
+
+// The path a save dialog answered with ".{extension}" added, unless it already
+// ends in it (any letter case). The extension is 1 to 16 ASCII letters and digits.
+Result<std::filesystem::path> with_extension(const std::filesystem::path& chosen, std::string_view extension);
 
 }  // namespace vl

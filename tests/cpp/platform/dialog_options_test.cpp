@@ -36,5 +36,32 @@ TEST(DialogOptions, FilterPatternsIgnoreLetterCase) {
   EXPECT_EQ(filter_pattern("a*[b]"), "*.[aA]??[bB]?");
 }
 
+TEST(DialogOptions, AddsAMissingExtensionOnly) {
+  struct Case {
+    const char* chosen;
+    const char* extension;
+    const char* expected;  // nullptr: refused
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"/home/a/Sunday", "txt", "/home/a/Sunday.txt"},
+           {"/home/a/Sunday.TXT", "txt", "/home/a/Sunday.TXT"},
+           {"/home/a/notes.txt.bak", "txt", "/home/a/notes.txt.bak.txt"},
+           {"/home/a/.txt", "txt", "/home/a/.txt"},
+           {"/home/a/Sunday", "", nullptr},
+           {"/home/a/Sunday", "t/x", nullptr},
+           {"/home/a/Sunday", "../x", nullptr},
+           {"Sunday", "txt", nullptr},
+           {"/home/a/", "txt", nullptr},
+       }) {
+    auto got = with_extension(c.chosen, c.extension);
+    if (!c.expected) {
+      EXPECT_FALSE(got.has_value()) << c.chosen << " " << c.extension;
+    } else {
+      ASSERT_TRUE(got.has_value()) << got.error();
+      EXPECT_EQ(got->string(), c.expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vl
