@@ -495,7 +495,8 @@ export function createEventsView(context) {
     el: runList.el,
     focus,
     activate() {
-      loadEvents().then(focus);
+      // A dialog opened meanwhile keeps the keyboard.
+      loadEvents().then(() => { if (!document.querySelector('.modal-backdrop')) focus(); });
     },
     step: (delta) => presenter.step(delta),
     jump: (key) => presenter.jump(key),
