@@ -118,3 +118,27 @@ test('Remove empties the screens only for the live item; Delete in the events li
   assert.equal((await eventNames(app)).length, 2);
   assert.deepEqual(await uiErrors(app), []);
 });
+
+test('Edit on a song item opens the song editor; after Save the run sheet shows the change and the same slide stays live', async () => {
+  await revisitEventsTab(app);
+  await waitFor('the events', async () => (await eventNames(app)).includes('Evening service'));
+  await clickRow('#events-list-body', (await eventNames(app)).indexOf('Evening service'));
+  await waitRunSheet(app, ['Morning Light']);
+  await clickRow('#runsheet-body', 0);
+  await waitFor('the song shown', () => app.script("return document.querySelectorAll('#ev-slides-body .row').length === 4"));
+  await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
+  await keys(app, Key.ARROW_DOWN, Key.ENTER);
+  await waitFor('the chorus live', async () => (await previewLines())[0] === 'Sing, my heart, sing,');
+
+  await app.script("document.getElementById('btn-item-edit').click()");
+  await waitFor('the song editor', () => app.script(
+    "return [...document.querySelectorAll('.modal-title')].pop()?.textContent === 'Edit song'"));
+  await app.script(`const t = document.getElementById('song-title');
+    t.value = 'Morning Light (new words)'; t.dispatchEvent(new Event('input'));`);
+  await clickButton(app, 'Save');
+  await waitRunSheet(app, ['Morning Light (new words)']);
+  await waitFor('the live mark again', () => app.script(
+    "return document.querySelector('#ev-slides-body .row.is-live')?.dataset.index === '1'"));
+  assert.equal((await previewLines())[0], 'Sing, my heart, sing,');
+  assert.deepEqual(await liveRows(), [0]);
+});
