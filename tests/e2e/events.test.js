@@ -165,6 +165,12 @@ test('a service planned through the dialogs is presented item by item with the k
     await sleep(300);
     assert.notEqual((await shows()).widget, null, 'the countdown is still on the stream window');
 
+    // Print opens the print and export dialog of this run sheet.
+    await app.script("document.getElementById('btn-event-export').click()");
+    await waitDialog(app, 'Print or save "Sunday service"');
+    await clickButton(app, 'Close');
+    await waitClosed(app);
+
     // Saved as a template and used for next week.
     await app.script("document.getElementById('btn-event-edit').click()");
     await waitDialog(app, 'Edit event');
