@@ -11,6 +11,7 @@ import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from '../../tests/e2e/harness.js';
 import { switchToLabel, waitFor } from '../../tests/e2e/support.js';
 import { summary } from '../stats.mjs';
+import { stepOnStream } from './stream-steps.js';
 
 const OPENS = Number(process.argv[2] || 30);
 const STEPS = Number(process.argv[3] || 60);
@@ -36,19 +37,6 @@ const KEY_FRAME_PROBE = `
     requestAnimationFrame(() => setTimeout(() => window.__bench.frames.push(epoch(performance.now())), 0));
   });
   window.__benchObserver.observe(document.querySelector(selector), { childList: true, subtree: true, characterData: true });
-  return true;`;
-
-// In the stream window: the end of the first frame after each "output:state" changed the page.
-const STATE_FRAME_PROBE = `
-  const epoch = (t) => performance.timeOrigin + t;
-  window.__bench = { frames: [] };
-  let waiting = false;
-  window.vesperlumen.listen('output:state', () => { waiting = true; });
-  new MutationObserver(() => {
-    if (!waiting) return;
-    waiting = false;
-    requestAnimationFrame(() => setTimeout(() => window.__bench.frames.push(epoch(performance.now())), 0));
-  }).observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
   return true;`;
 
 async function planEvents(app) {
@@ -127,21 +115,15 @@ async function benchStep(app) {
   await app.driver.switchTo().window(stream);
   await waitFor('the first item on the stream window', () => app.script(
     "return document.querySelector('.layer-lyrics .line')?.textContent === 'Item 0 of the service'"), 30000);
-  await app.script(STATE_FRAME_PROBE);
   await app.driver.switchTo().window(main);
   await app.script(KEY_FRAME_PROBE, '#ev-slides-body');
-  // Staying in the control window while stepping: switching windows would raise them.
-  for (let i = 0; i < STEPS; i++) {
-    await app.driver.actions().sendKeys(Key.ARROW_RIGHT).perform();
-    await new Promise((r) => setTimeout(r, 150));
-  }
-  const keys = await app.script('return window.__bench.keys');
-  await app.driver.switchTo().window(stream);
-  const frames = await waitFor('every step drawn', () => app.script(
-    `return window.__bench.frames.length >= ${STEPS} ? window.__bench.frames : null`), 15000);
-  const last = await app.script("return document.querySelector('.layer-lyrics .line')?.textContent");
-  await app.driver.switchTo().window(main);
-  if (last !== `Item ${STEPS} of the service`) throw new Error(`the stream window ended on "${last}"`);
+  const { keys, frames } = await stepOnStream(app, {
+    main,
+    stream,
+    steps: STEPS,
+    keyOf: () => Key.ARROW_RIGHT,
+    settled: `return document.querySelector('.layer-lyrics .line')?.textContent === 'Item ${STEPS} of the service'`,
+  });
   // Each step can bring a second state (the next item's text for the stage screens); count the first.
   return keys.map((key) => frames.find((f) => f > key) - key);
 }

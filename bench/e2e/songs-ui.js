@@ -13,6 +13,7 @@ import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from '../../tests/e2e/harness.js';
 import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
 import { SONGS, library, rng, vocabulary } from './song-library.js';
+import { stepOnStream } from './stream-steps.js';
 
 const KEYSTROKES = Number(process.argv[2] || 60);
 const STEPS = Number(process.argv[3] || 60);
@@ -122,21 +123,6 @@ const lastFrameAfter = (app, i, what) => waitFor(what, () => app.script(`
   const b = window.__bench;
   return b.frames.length > ${i} && !b.pending ? b.frames[b.frames.length - 1] : null;`), 30000, 10);
 
-// Stream-window probe: the first frame after the DOM change that each "output:state"
-// brings, one entry per state received.
-const STREAM_PROBE = `
-  window.__bench = { frames: [] };
-  let waiting = false;
-  window.vesperlumen.listen('output:state', () => { waiting = true; });
-  new MutationObserver(() => {
-    if (!waiting) return;
-    waiting = false;
-    requestAnimationFrame(() => setTimeout(() => {
-      window.__bench.frames.push(performance.timeOrigin + performance.now());
-    }, 0));
-  }).observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
-  return true;`;
-
 async function benchStepStream(app) {
   const main = await app.driver.getWindowHandle();
   await app.api('openStreamWindow');
@@ -146,19 +132,11 @@ async function benchStepStream(app) {
   await app.driver.switchTo().window(stream);
   await waitFor('a slide on the stream window', () => app.script(
     "return document.querySelectorAll('.layer-lyrics .line').length > 0"), 10000);
-  await app.script(STREAM_PROBE);
   await app.driver.switchTo().window(main);
   await app.script(PROBE, '#songs-body');
-  // Staying in the control window while stepping: switching windows would raise them.
-  for (let i = 0; i < STEPS; i++) {
-    await app.driver.actions().sendKeys(i % 40 < 20 ? Key.ARROW_RIGHT : Key.ARROW_LEFT).perform();
-    await new Promise((r) => setTimeout(r, 150));
-  }
-  const keys = await app.script('return window.__bench.keys');
-  await app.driver.switchTo().window(stream);
-  const frames = await waitFor('every step drawn', () => app.script(
-    `return window.__bench.frames.length >= ${STEPS} ? window.__bench.frames : null`), 10000);
-  await app.driver.switchTo().window(main);
+  const { keys, frames } = await stepOnStream(app, {
+    main, stream, steps: STEPS, keyOf: (i) => (i % 40 < 20 ? Key.ARROW_RIGHT : Key.ARROW_LEFT),
+  });
   if (frames.length !== keys.length) throw new Error(`${keys.length} keys but ${frames.length} frames`);
   return keys.map((key, i) => frames[i] - key);
 }
