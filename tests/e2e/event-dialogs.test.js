@@ -194,3 +194,18 @@ test('the Bible tab adds the selected verse, or the whole chapter, to the chosen
   await app.script(`document.querySelector('#events-list-body .row[data-index="${at}"]').click()`);
   await waitRunSheet(app, [/ 3:16$/, / 3$/]); // the book's name is the back end's
 });
+
+test('New event in the event chooser makes the event and adds to it at once', async () => {
+  await openTab(app, 'songs');
+  await waitFor('a song loaded', () => app.script("return !document.getElementById('btn-add-song-event').disabled"));
+  await app.script("document.getElementById('btn-add-song-event').click()");
+  await waitDialog('Add song to event');
+  await clickButton(app, 'New event');
+  await waitDialog('New event');
+  await setField('event-name', 'Made from the chooser');
+  await clickButton(app, 'Create');
+  await waitFor('both dialogs closed', async () => !(await dialogOpen(app)));
+  const made = (await app.api('listEvents', false)).find((e) => e.name === 'Made from the chooser');
+  assert.equal(made.items, 1);
+  assert.equal((await app.api('listEventItems', made.id))[0].kind, 'song');
+});

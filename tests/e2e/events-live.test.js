@@ -142,3 +142,27 @@ test('Edit on a song item opens the song editor; after Save the run sheet shows 
   assert.equal((await previewLines())[0], 'Sing, my heart, sing,');
   assert.deepEqual(await liveRows(), [0]);
 });
+
+test('a second Bible version chosen in the Slides pane is saved on the item and stays live', async () => {
+  const readings = await app.api('createEvent', { name: 'Readings' });
+  await app.api('addEventItem', readings, {
+    kind: 'bible', translations: ['kjv'], book: 'PSA', chapter: 23, verse_start: 1, verse_end: 2,
+  });
+  await revisitEventsTab(app);
+  await waitFor('the events', async () => (await eventNames(app)).includes('Readings'));
+  await clickRow('#events-list-body', (await eventNames(app)).indexOf('Readings'));
+  await waitFor('the two verses', () => app.script("return document.querySelectorAll('#ev-slides-body .row.verse').length === 2"));
+  await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
+  await keys(app, Key.ARROW_DOWN, Key.ENTER);
+  await waitFor('verse 2 live', async () => (await previewLines()).join(' ').startsWith('He maketh me to lie down'));
+
+  await app.script("document.querySelector('#ev-versions-slot .select-btn').click()");
+  const at = await waitFor('the WEB option', () => app.script(
+    "const i = [...document.querySelectorAll('.select-popup .row')].findIndex((r) => r.querySelector('.select-label')?.textContent === 'WEB'); return i >= 0 ? String(i) : null"));
+  await app.driver.findElement({ css: `.select-popup .row[data-index="${at}"]` }).click();
+  await keys(app, Key.ESCAPE);
+  await waitFor('the versions saved', async () => JSON.stringify((await app.api('listEventItems', readings))[0].translations) === '["kjv","web"]');
+  await waitFor('both versions live on verse 2', () => app.script(
+    "return document.querySelectorAll('#events-panes .live-monitor .layer-col').length === 2"));
+  assert.equal(await app.script("return document.querySelector('#ev-slides-body .row.is-live')?.dataset.index"), '1');
+});
