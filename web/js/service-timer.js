@@ -1,0 +1,148 @@
+// The service timer: one countdown or stopwatch for the whole service, apart
+// from the run sheet and from what is live. Its state holds absolute times, so
+// every screen counts by itself and nothing is sent while it runs. Only the
+// type and the duration are remembered; it always starts stopped.
+import { button, el } from './components/form.js';
+import { createSelect } from './components/select.js';
+import { getJson, setFlag, setJson } from './prefs.js';
+import { msToNextSecond, widgetTime } from './stage/widget-time.js';
+
+const PREF_KEY = 'serviceTimer';
+const DEFAULT_MS = 300000;
+const MINUTE_MS = 60000;
+const MODES = [{ value: 'down', label: 'Countdown' }, { value: 'up', label: 'Stopwatch' }];
+
+const validDuration = (ms) => typeof ms === 'number' && Number.isFinite(ms) && ms > 0;
+
+export function freshTimer(mode, durationMs) {
+  return { mode, durationMs, running: false, endsAt: null, startedAt: null, remainingMs: durationMs, elapsedMs: 0 };
+}
+
+export function loadServiceTimer() {
+  const saved = getJson(PREF_KEY, {});
+  const mode = saved?.mode === 'up' ? 'up' : 'down';
+  return freshTimer(mode, validDuration(saved?.durationMs) ? saved.durationMs : DEFAULT_MS);
+}
+
+export function startTimer(state, now = Date.now()) {
+  if (state.running) return state;
+  if (state.mode === 'up') return { ...state, running: true, startedAt: now };
+  // A finished countdown starts again from the full duration.
+  const left = state.remainingMs > 0 ? state.remainingMs : state.durationMs;
+  return { ...state, running: true, remainingMs: left, endsAt: now + left };
+}
+
+export function pauseTimer(state, now = Date.now()) {
+  if (!state.running) return state;
+  if (state.mode === 'up') {
+    return { ...state, running: false, elapsedMs: state.elapsedMs + (now - state.startedAt), startedAt: null };
+  }
+  return { ...state, running: false, remainingMs: Math.max(0, state.endsAt - now), endsAt: null };
+}
+
+export const resetTimer = (state) => freshTimer(state.mode, state.durationMs);
+export const setTimerMode = (state, mode) => freshTimer(mode, state.durationMs);
+export const setTimerDuration = (state, durationMs) => freshTimer(state.mode, durationMs);
+
+export function timerWidget(state) {
+  return {
+    type: 'timer',
+    mode: state.mode,
+    target: null,
+    running: state.running,
+    endsAt: state.endsAt,
+    remainingMs: state.remainingMs,
+    startedAt: state.startedAt,
+    elapsedMs: state.elapsedMs,
+  };
+}
+
+/** What the start button says for a state. */
+export function startLabel(state) {
+  if (state.running) return 'Pause';
+  const counted = state.mode === 'up' ? state.elapsedMs > 0 : state.remainingMs < state.durationMs;
+  return counted ? 'Resume' : 'Start';
+}
+
+/** The duration a minutes field asks for, or null when it is not 1 to 1440 minutes. */
+export function minutesToMs(text) {
+  const trimmed = String(text ?? '').trim();
+  const minutes = trimmed === '' ? NaN : Number(trimmed);
+  if (!Number.isFinite(minutes) || minutes < 1 || minutes > 1440) return null;
+  return Math.round(minutes * MINUTE_MS);
+}
+
+export const msToMinutesText = (durationMs) => String(Math.round(durationMs / MINUTE_MS));
+
+function saveSettings(state) {
+  setJson(PREF_KEY, { mode: state.mode, durationMs: state.durationMs });
+}
+
+export function createServiceTimerSection(store) {
+  const current = () => store.get().serviceTimer ?? loadServiceTimer();
+  const change = (next) => {
+    saveSettings(next);
+    store.set({ serviceTimer: next });
+  };
+
+  const value = el('span', 'timer-value');
+  const toggle = button('Service timer', 'strip-toggle timer-toggle', () => {
+    const open = !store.get().timerOpen;
+    store.set({ timerOpen: open });
+    setFlag('timerOpen', open);
+  });
+  toggle.append(value);
+
+  const startBtn = button('Start', 'btn small primary', () => {
+    const state = current();
+    change(state.running ? pauseTimer(state) : startTimer(state));
+  });
+  const resetBtn = button('Reset', 'btn small', () => change(resetTimer(current())));
+  const type = createSelect({ label: 'Timer type', onChange: (mode) => change(setTimerMode(current(), mode)) });
+  type.setOptions(MODES);
+
+  const minutes = el('input', 'input timer-minutes');
+  minutes.type = 'text';
+  minutes.inputMode = 'numeric';
+  minutes.maxLength = 4;
+  minutes.autocomplete = 'off';
+  minutes.setAttribute('aria-label', 'Countdown minutes');
+  minutes.addEventListener('change', () => {
+    const ms = minutesToMs(minutes.value);
+    if (ms == null) minutes.value = msToMinutesText(current().durationMs);
+    else change(setTimerDuration(current(), ms));
+  });
+  minutes.addEventListener('blur', () => paint());
+  const minutesWrap = el('span', 'timer-minutes-wrap');
+  minutesWrap.append(minutes, el('span', 'timer-minutes-word', 'minutes'));
+
+  const controls = el('div', 'timer-controls');
+  controls.append(startBtn, resetBtn, type.el, minutesWrap);
+  const strip = el('div', 'timer-strip');
+  strip.append(toggle, controls);
+
+  let tick = null;
+  function paint() {
+    clearTimeout(tick);
+    tick = null;
+    const state = current();
+    const open = !!store.get().timerOpen;
+    toggle.setAttribute('aria-expanded', open ? 'true' : 'false');
+    controls.hidden = !open;
+    const { text, done } = widgetTime(timerWidget(state));
+    value.textContent = text;
+    value.classList.toggle('done', state.mode === 'down' && done);
+    startBtn.textContent = startLabel(state);
+    type.setValue(state.mode);
+    minutesWrap.hidden = state.mode !== 'down';
+    if (document.activeElement !== minutes) minutes.value = msToMinutesText(state.durationMs);
+    // Ticks only while counting and on screen; a tab change paints it again.
+    if (state.running && strip.offsetParent !== null) tick = setTimeout(paint, msToNextSecond());
+  }
+
+  store.subscribe((_state, changed) => {
+    if (changed.includes('serviceTimer') || changed.includes('timerOpen') || changed.includes('tab')) paint();
+  });
+  paint();
+  return strip;
+}
