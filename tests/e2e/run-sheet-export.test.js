@@ -182,3 +182,39 @@ test('a run sheet printed to PDF shows only the sheet, with chords over the word
     fs.rmSync(pdfDir, { recursive: true, force: true });
   }
 });
+
+test('printing that fails after the dialog closed opens it again with the error', async () => {
+  const app = await launch({ printPdf: path.join(os.tmpdir(), 'vl-no-such-folder', 'x', 'run-sheet.pdf') });
+  try {
+    const { eventId } = await planService(app);
+    await openDialog(app, eventId);
+    await choose(app, 'What to include', 'The run sheet only', '.modal');
+    await clickButton(app, 'Print or save as PDF');
+    const shown = await waitFor('the dialog back with the error', async () => (await dialogLines(app))?.error || null, 30000);
+    console.log('# print failure shown:', shown);
+    assert.equal(await dialogTitle(app), 'Print or save "Sunday: 10:30"');
+    assert.equal(await app.script("return [...document.querySelectorAll('.modal .select-btn')].pop().textContent"),
+      'The run sheet only', 'the chosen content is kept');
+    assert.equal(await app.script("return document.getElementById('print-sheet').childElementCount"), 0);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the program itself shows the system print dialog; cancelling it prints nothing and empties the sheet', async () => {
+  const app = await launch();
+  try {
+    const { eventId } = await planService(app);
+    await openDialog(app, eventId);
+    await clickButton(app, 'Print or save as PDF');
+    await activate(app, 'Print');
+    assert.ok(await app.script("return document.getElementById('print-sheet').childElementCount > 0"), 'the sheet is there while the dialog is');
+    console.log('# the system print dialog:', await app.screenshot('print-dialog'));
+    app.x11('xdotool', ['key', 'Escape']);
+    await waitFor('the print dialog to close', () => !windowNamed(app, 'Print'));
+    await waitFor('the sheet emptied', () => app.script("return document.getElementById('print-sheet').childElementCount === 0"));
+    assert.equal(await dialogTitle(app), null, 'a cancelled print is no failure');
+  } finally {
+    await app.stop();
+  }
+});
