@@ -78,7 +78,7 @@ test('the Bible dialog says when a verse does not exist, and will not save witho
     "return / · 36 verses$/.test(document.querySelector('.bible-item-status').textContent)"));
   await clickButton(app, 'Add passage');
   await waitFor('the chapter added', async () => (await runSheet(app)).length === 2);
-  assert.match((await runSheet(app))[1].title, / 3$/);
+  assert.equal((await runSheet(app))[1].title, 'John 3');
 });
 
 test('after a failed step of Create the dialog edits the event it made, so a retry makes no second one', async () => {
@@ -88,6 +88,8 @@ test('after a failed step of Create the dialog edits the event it made, so a ret
   await waitFor('the control page again', () => app.script(
     "return document.readyState === 'complete' && !!document.querySelector('#events-list-body .listbox')"), 20000);
   await openTab(app, 'events');
+  // The tab is shown before its view is built: New works once the events are listed.
+  await waitFor('the events listed', async () => (await eventNames(app)).length > 0);
   await app.script("document.getElementById('btn-event-new').click()");
   await waitDialog('New event');
   const today = await app.script("return document.getElementById('event-name').value");
@@ -129,7 +131,7 @@ test('a new event from a template copies it without setting a background or them
   await clickButton(app, 'Create');
   await waitFor('the new event open', () => app.script(
     "return document.getElementById('runsheet-title').textContent === 'From the template'"));
-  await waitRunSheet(app, ['Countdown 2:30', /3$/]);
+  await waitRunSheet(app, ['Countdown 2:30', 'John 3']);
   const made = (await app.api('listEvents', false)).find((e) => e.name === 'From the template');
   assert.equal(made.bg.color, '#0b1d3a', 'the template brought its own background');
   assert.equal(made.items, 2);
@@ -192,7 +194,7 @@ test('the Bible tab adds the selected verse, or the whole chapter, to the chosen
   await revisitEventsTab(app);
   const at = (await eventNames(app)).indexOf('Bible readings');
   await app.script(`document.querySelector('#events-list-body .row[data-index="${at}"]').click()`);
-  await waitRunSheet(app, [/ 3:16$/, / 3$/]); // the book's name is the back end's
+  await waitRunSheet(app, ['John 3:16', 'John 3']);
 });
 
 test('New event in the event chooser makes the event and adds to it at once', async () => {

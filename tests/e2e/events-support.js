@@ -27,14 +27,13 @@ export const slidesTitle = (app) => app.script("return document.getElementById('
 export const runStatus = (app) => app.script(
   "const s = document.getElementById('runsheet-status'); return s.hidden ? '' : s.textContent");
 
-/** Waits for the run sheet to show these titles (texts or patterns), in order; a time-out names what it showed. */
+/** Waits for the run sheet to show these titles, in order; a time-out names what it showed. */
 export async function waitRunSheet(app, titles) {
   let seen = [];
-  const matches = (title, want) => (want instanceof RegExp ? want.test(title) : title === want);
   try {
     await waitFor(`the run sheet ${titles.join(', ')}`, async () => {
       seen = (await runSheet(app)).map((r) => r.title);
-      return seen.length === titles.length && seen.every((title, i) => matches(title, titles[i]));
+      return JSON.stringify(seen) === JSON.stringify(titles);
     });
   } catch (error) {
     throw new Error(`${error.message} (it shows ${seen.join(', ')})`);

@@ -20,8 +20,7 @@ import {
 
 after(stopAll);
 
-// The Bible item's book name is the back end's (the version's own name for it).
-const SERVICE = ['Morning Light', / 3:16\u201317$/, 'Sunrise', 'Opening', 'Countdown 5:00', 'Welcome'];
+const SERVICE = ['Morning Light', 'John 3:16\u201317', 'Sunrise', 'Opening', 'Countdown 5:00', 'Welcome'];
 
 const focusIn = (app, selector) => app.script('return !!document.activeElement?.closest(arguments[0])', selector);
 const waitDialog = (app, title) => waitFor(`the dialog ${title}`, async () => (await dialogTitle(app)) === title);
