@@ -1,13 +1,11 @@
 #include "bible/bible_json.h"
 
+#include "core/json_fields.h"
+
 namespace vl::bible {
 
 OJson to_json(const BibleVersion& v) {
-  OJson o = OJson::object();
-  o["id"] = v.id;
-  o["name"] = v.name;
-  o["abbr"] = v.abbr;
-  o["lang"] = v.lang;
+  OJson o = version_json(v);
   o["removable"] = v.removable;
   o["revision"] = v.revision;
   return o;
@@ -39,8 +37,8 @@ OJson to_json(const ParsedReference& r) {
   OJson o = OJson::object();
   o["book"] = r.book;
   o["chapter"] = r.chapter;
-  o["verse"] = r.verse ? OJson(*r.verse) : OJson(nullptr);
-  o["verse_end"] = r.verse_end ? OJson(*r.verse_end) : OJson(nullptr);
+  o["verse"] = json_or_null(r.verse);
+  o["verse_end"] = json_or_null(r.verse_end);
   return o;
 }
 

@@ -20,6 +20,17 @@ OJson to_json(const ParsedReference& r);
 OJson to_json(const CrossRef& r);
 OJson to_json(const VerseHit& h);
 
+// The keys a version starts with, installed or on offer: id, name, abbr, lang.
+template <class Version>
+OJson version_json(const Version& v) {
+  OJson o = OJson::object();
+  o["id"] = v.id;
+  o["name"] = v.name;
+  o["abbr"] = v.abbr;
+  o["lang"] = v.lang;
+  return o;
+}
+
 template <class T>
 OJson to_json_array(const std::vector<T>& items) {
   OJson out = OJson::array();

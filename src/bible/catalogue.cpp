@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bible/bible_file.h"
+#include "bible/bible_json.h"
 #include "core/text.h"
 
 namespace vl::bible {
@@ -71,11 +72,7 @@ std::optional<RemoteBible> remote_from_catalogue(const Remote& entry, std::strin
 }
 
 OJson to_json(const RemoteBible& r) {
-  OJson o = OJson::object();
-  o["id"] = r.id;
-  o["name"] = r.name;
-  o["abbr"] = r.abbr;
-  o["lang"] = r.lang;
+  OJson o = version_json(r);
   o["revision"] = r.revision;
   return o;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/json.h"
+#include "core/json_fields.h"
 #include "core/result.h"
 #include "core/sqlite.h"
 
@@ -34,10 +35,9 @@ std::optional<std::string> normalize_hex_color(std::string_view text);
 // Reads the columns bg_mode .. bg_fit of a row by name.
 Result<Bg> bg_from_row(const sqlite::Statement& row);
 
-template <class T>
-OJson json_or_null(const std::optional<T>& v) {
-  return v ? OJson(*v) : OJson(nullptr);
-}
+// The background stored on the event or item with that id; nothing when there
+// is no such row. SQLite's errors come back unmarked.
+Result<std::optional<Bg>> stored_background(sqlite::Connection& db, BgTable table, std::int64_t id);
 
 // {"mode","color","media_id","dim","text","fit"}, absent values as null.
 OJson bg_json(const Bg& bg);

@@ -40,7 +40,9 @@ class BibleBookNames : public testing::EventCommands {
     vl::testing::write_bible(path, b);
     auto bible = bible::read_bible_file(path, true);
     EXPECT_TRUE(bible) << id;
-    if (bible) EXPECT_TRUE(bible::register_bible(dbs_, std::move(*bible)));
+    if (bible) {
+      EXPECT_TRUE(bible::register_bible(dbs_, std::move(*bible)));
+    }
     return path;
   }
   void add_passage(std::vector<std::string> versions, const std::string& book, Json verses = Json::object()) {
