@@ -28,6 +28,14 @@ Result<Bg> bg_from_row(const sqlite::Statement& row) {
   return bg;
 }
 
+Result<std::optional<Bg>> stored_background(sqlite::Connection& db, BgTable table, std::int64_t id) {
+  auto st = VL_TRY(db.prepare("SELECT bg_mode, bg_color, bg_media, bg_dim, bg_text, bg_fit FROM " +
+                              std::string(table_name(table)) + " WHERE id=?"));
+  st.bind(1, id);
+  if (!VL_TRY(st.step())) return std::optional<Bg>();
+  return std::optional<Bg>(VL_TRY(bg_from_row(st)));
+}
+
 namespace {
 
 // The stored shape of a background, or the operator's message.

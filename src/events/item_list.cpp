@@ -43,9 +43,7 @@ Result<std::optional<T>> lookup(sqlite::Connection& db, const char* sql, std::in
 }
 
 Result<Bg> event_background(sqlite::Connection& db, std::int64_t event_id) {
-  auto bg = VL_TRY(lookup<Bg>(db, "SELECT bg_mode, bg_color, bg_media, bg_dim, bg_text, bg_fit FROM events WHERE id=?",
-                              event_id, [](const sqlite::Statement& st) { return bg_from_row(st); }));
-  return bg.value_or(bg_default());
+  return VL_TRY(stored_background(db, BgTable::Events, event_id)).value_or(bg_default());
 }
 
 Result<std::optional<std::int64_t>> event_theme(sqlite::Connection& db, std::int64_t event_id) {
