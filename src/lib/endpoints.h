@@ -2,13 +2,23 @@
 // the build options only (compiled-in constants); nothing at run time can point
 // it elsewhere.
 #pragma once
+#include <string>
+
 #include "lib/update_check.h"
 
 namespace vl {
 
+// The Bible catalogue's list and files ("https://", a host, "/"). The build's
+// own prefixes live with the Bible sources; empty fields keep them.
+struct BibleCatalogueEndpoints {
+  std::string api_prefix;
+  std::string download_prefix;
+  std::string ca_file;  // the certificates to trust; empty: the system's store
+};
+
 struct Endpoints {
   UpdateSite update;  // the maker's web site: update feed and download links
-  // The Bible catalogue's two prefixes (its list and its files) belong here.
+  BibleCatalogueEndpoints bible;
 };
 
 // The endpoints the build names.

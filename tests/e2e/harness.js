@@ -24,11 +24,13 @@
 //                  to lay fixture files there
 //   args, env      extra program arguments and environment
 //   keepDataHome   keep the temporary XDG_DATA_HOME after stop() (stopAll still removes it)
-//   endpoints      { updateSite, caFile }: run the test program build/vesperlumen-e2e instead,
-//                  pointed at a local HTTPS test server (updateSite "localhost:PORT") that it
-//                  trusts through caFile; the release program never takes these
+//   endpoints      { updateSite, bibleApiPrefix, bibleDownloadPrefix, caFile }: run the test
+//                  program build/vesperlumen-e2e instead, pointed at a local HTTPS test server
+//                  (updateSite "localhost:PORT", the Bible prefixes "https://localhost:PORT/")
+//                  that it trusts through caFile; the release program never takes these
 //   printPdf       run the test program, which prints into this PDF file instead of
 //                  showing the print dialog
+//   program        run this program file instead (a copy beside a data folder of its own)
 // runProgram(options) starts the program alone (no WebDriver, no automation) with the same
 // options; see its comment. Its run has display and screenshot(name) too.
 // app.driver is the selenium WebDriver; every window ("main", "out-0", "id-0", ...) is one of
@@ -61,6 +63,8 @@ export const testBinary = path.resolve(process.env.VL_TEST_BINARY || path.join(r
 function endpointEnv(endpoints) {
   const env = {};
   if (endpoints.updateSite) env.VL_TEST_UPDATE_SITE = endpoints.updateSite;
+  if (endpoints.bibleApiPrefix) env.VL_TEST_BIBLE_API_PREFIX = endpoints.bibleApiPrefix;
+  if (endpoints.bibleDownloadPrefix) env.VL_TEST_BIBLE_DOWNLOAD_PREFIX = endpoints.bibleDownloadPrefix;
   if (endpoints.caFile) env.VL_TEST_CA_FILE = endpoints.caFile;
   return env;
 }
@@ -183,7 +187,7 @@ function removeTemp(dir) {
 // What every run of the program needs: a display, its own data and runtime
 // folders, a log file for its output and the environment pointing at them.
 async function prepareRun(options) {
-  const program = options.endpoints || options.printPdf ? testBinary : binary;
+  const program = options.program ?? (options.endpoints || options.printPdf ? testBinary : binary);
   if (!fs.existsSync(program)) throw new Error(`${program} does not exist: build the program first`);
   const displayName = await ensureDisplay();
   const ownDataHome = !options.dataHome;
