@@ -12,7 +12,7 @@ import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
 import { summary } from '../stats.mjs';
 import { stepOnStream } from './stream-steps.js';
 import {
-  copyBundledBible, openBibleTab, openChapter, toggleVersion, waitChapter,
+  copyBundledBible, listRow, openBibleTab, openChapter, pickerText, toggleVersion, waitChapter,
 } from '../../tests/e2e/bible-support.js';
 
 const CLICKS = Number(process.argv[2] || 60);
@@ -39,7 +39,7 @@ async function benchVerseClicks(app, main) {
   await app.api('openStreamWindow');
   const stream = await switchToLabel(app, 'out-stream');
   await app.driver.switchTo().window(main);
-  await openChapter(app, 'John', 3);
+  await openChapter(app, 'John', 3, 'bbe');
   await app.driver.findElement({ css: '#verses-body .row[data-index="0"]' }).click();
   await app.driver.switchTo().window(stream);
   await waitFor('a verse on the stream window', () => app.script(
@@ -61,27 +61,17 @@ async function benchVerseClicks(app, main) {
   return clicks.map((click, i) => frames[i] - click);
 }
 
-// The chapter list draws only the rows in view: scrolled to the row first.
-async function chapterRow(app, n) {
-  await app.script(`const list = document.querySelector('#chapters-body .listbox');
-    list.scrollTop = Math.max(0, (arguments[0] - 3) * 28);`, n);
-  return waitFor(`the row of chapter ${n}`, async () => {
-    const rows = await app.driver.findElements({ css: `#chapters-body .row[data-index="${n - 1}"]` });
-    return rows[0] ?? null;
-  });
-}
-
 // Psalm 118 and 119 in turn, by a click on the chapter row; timed to the first frame
 // that shows the new verses (176 of them for Psalm 119).
 async function benchPsalm119(app) {
-  await openChapter(app, 'Psalms', 1);
-  await (await chapterRow(app, 118)).click();
+  await openChapter(app, 'Psalms', 1, 'bbe');
+  await (await listRow(app, 'chapters-body', 117)).click();
   await waitChapter(app, 'Psalms 118');
   const times = [];
   for (let i = 0; i < OPENS; i++) {
     const target = i % 2 === 0 ? 119 : 118;
     await app.script('window.__bench.frames = []; window.__bench.clicks = [];');
-    await (await chapterRow(app, target)).click();
+    await (await listRow(app, 'chapters-body', target - 1)).click();
     await waitChapter(app, `Psalms ${target}`);
     const [click, frame] = await waitFor('the chapter painted', () => app.script(`
       const b = window.__bench;
@@ -100,8 +90,10 @@ try {
     const main = await app.driver.getWindowHandle();
     await openBibleTab(app);
     await waitChapter(app, 'Genesis 1');
+    // The copy sorts first by name, so it is the first version; the bundled two join it.
+    await toggleVersion(app, 'KJV');
     await toggleVersion(app, 'WEB');
-    await toggleVersion(app, 'BBE');
+    if (await pickerText(app) !== 'BBE + KJV + WEB') throw new Error(`versions chosen: ${await pickerText(app)}`);
     report('verse click -> stream window painted (3 versions)', await benchVerseClicks(app, main));
     report('Psalm 119 opened in 3 versions -> verse list painted', await benchPsalm119(app));
   } finally {

@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { repoRoot } from './harness.js';
-import { keys, openTab, waitFor } from './support.js';
+import { openTab, waitFor } from './support.js';
 
 export const openBibleTab = (app) => openTab(app, 'bible');
 
@@ -31,12 +31,22 @@ export async function waitChapter(app, title) {
     && (await app.script("return document.querySelectorAll('#verses-body .row').length")) > 0);
 }
 
-/** Types the book's name into the books list (its type-ahead picks it), then clicks the chapter. */
-export async function openChapter(app, book, chapter) {
-  await app.script("document.querySelector('#books-body .listbox').focus()");
-  await keys(app, book);
+/** A row of a windowed list (28 px rows), scrolled into view first: only rows in view exist. */
+export async function listRow(app, body, index) {
+  await app.script(`const list = document.querySelector('#' + arguments[0] + ' .listbox');
+    list.scrollTop = Math.max(0, (arguments[1] - 3) * 28);`, body, index);
+  return waitFor(`row ${index} of ${body}`, async () => {
+    const rows = await app.driver.findElements({ css: `#${body} .row[data-index="${index}"]` });
+    return rows[0] ?? null;
+  });
+}
+
+/** Clicks the book (by its name in the primary version `primary`) and then the chapter. */
+export async function openChapter(app, book, chapter, primary = 'kjv') {
+  const books = await app.api('bibleBooks', primary);
+  await (await listRow(app, 'books-body', books.findIndex((b) => b.name === book))).click();
   await waitChapter(app, `${book} 1`);
-  await app.driver.findElement({ css: `#chapters-body .row[data-index="${chapter - 1}"]` }).click();
+  await (await listRow(app, 'chapters-body', chapter - 1)).click();
   await waitChapter(app, `${book} ${chapter}`);
 }
 
