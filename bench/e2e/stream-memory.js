@@ -1,8 +1,9 @@
 // Memory of the stream window's web process over many distinct slides: the control
 // window sends the stream window one new slide after another (four lines of made-up
 // words each, never the same twice, as a long service of songs and passages would),
-// and the web process's proportional set size (PSS, from /proc) is read before and
-// after. Target: growth under 20 MiB over 12,000 slides.
+// and the web process's anonymous memory (smaps_rollup "Anonymous": its own heap, not
+// the shared libraries and fonts that make PSS jump with other processes) is read
+// before and after. Target: growth under 20 MiB over 12,000 slides.
 // Run: node bench/e2e/stream-memory.js [slides]   (VL_BINARY picks another build)
 import fs from 'node:fs';
 import { launch, pidsWithDataHome, stopAll } from '../../tests/e2e/harness.js';
@@ -12,11 +13,10 @@ const SLIDES = Number(process.argv[2] || 12000);
 const WARM_UP = 500;
 const MiB = 1024 * 1024;
 
-// PSS in bytes, from smaps_rollup (RSS where that is not there).
+// Anonymous memory in bytes, from smaps_rollup.
 function memoryOf(pid) {
   const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  const pss = /^Pss:\s+(\d+) kB/m.exec(text) || /^Rss:\s+(\d+) kB/m.exec(text);
-  return Number(pss[1]) * 1024;
+  return Number(/^Anonymous:\s+(\d+) kB/m.exec(text)[1]) * 1024;
 }
 
 const webProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid) => {
@@ -86,7 +86,7 @@ try {
     const elementsAfter = await app.script('return document.getElementsByTagName("*").length');
     const growth = (end - start) / MiB;
     console.log(`stream window web process over ${SLIDES} distinct slides (after ${WARM_UP} to warm up, `
-      + `${((Date.now() - t0) / 1000).toFixed(0)} s): ${(start / MiB).toFixed(1)} -> ${(end / MiB).toFixed(1)} MiB PSS, `
+      + `${((Date.now() - t0) / 1000).toFixed(0)} s): ${(start / MiB).toFixed(1)} -> ${(end / MiB).toFixed(1)} MiB anonymous, `
       + `growth ${growth.toFixed(1)} MiB (target under 20 MiB); elements ${elements} -> ${elementsAfter}`);
     process.exitCode = growth < 20 ? 0 : 1;
   } finally {
