@@ -14,12 +14,17 @@
 //   two-sizes  replace, at two font sizes in turn
 //   fit        replace, with the text fitted to its box as the stage does
 //   animate    replace, and a fade played on the box per slide
+//   animate-cancel  animate, the slide before's fade cancelled first
+//   animate-kept  animate, the box kept on its own compositing layer (will-change)
+//   animate-new   animate, on a new box per slide
 //   stage      the whole stage, through the event the control window sends
 //   stage-still     stage, with no transition
 //   stage-fixed     stage, at one font size (no fitting)
 //   stage-plain     stage, with no text shadow
 //   stage-fixed-still  stage, at one font size and with no transition
 // A variant may name environment settings of the program after it: stage@NAME=VALUE,...
+// One run's figure varies by up to about ten KiB a slide with the machine's load: compare
+// variants over the same slide count, and run a close one again.
 // Run: node bench/e2e/stream-memory-parts.js [slides] [variant ...]
 import fs from 'node:fs';
 import { launch, pidsWithDataHome, stopAll } from '../../tests/e2e/harness.js';
@@ -31,6 +36,7 @@ const VARIANTS = process.argv.length > 3
   ? process.argv.slice(3)
   : ['idle', 'strings', 'bridge', 'replace', 'inplace', 'sizes', 'fit', 'animate', 'stage'];
 const WARM_UP = 300;
+const MiB = 1024 * 1024;
 
 // What each stage variant sends beside the columns.
 function stageExtra(variant) {
@@ -40,7 +46,6 @@ function stageExtra(variant) {
   if (parts.includes('plain')) theme.shadow = 'none';
   return { theme, transition: parts.includes('still') ? 'none' : null };
 }
-const MiB = 1024 * 1024;
 
 function anonymousOf(pid) {
   const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
@@ -126,6 +131,20 @@ const DRAW_IN_PAGE = `
           break;
         }
         case 'animate': newLines(texts); box.animate([{ opacity: 0 }, { opacity: 1 }], { duration: 250 }); break;
+        case 'animate-cancel':
+          newLines(texts);
+          if (window.__benchFade) window.__benchFade.cancel();
+          window.__benchFade = box.animate([{ opacity: 0 }, { opacity: 1 }], { duration: 250 });
+          break;
+        case 'animate-kept':
+          box.style.willChange = 'opacity';
+          newLines(texts); box.animate([{ opacity: 0 }, { opacity: 1 }], { duration: 250 }); break;
+        case 'animate-new': {
+          const fresh = box.cloneNode(false);
+          box.replaceWith(fresh);
+          box = fresh;
+          newLines(texts); box.animate([{ opacity: 0 }, { opacity: 1 }], { duration: 250 }); break;
+        }
         default: throw new Error('unknown variant ' + variant);
       }
       await frame();

@@ -11,6 +11,8 @@ import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
 
 const SLIDES = Number(process.argv[2] || 12000);
 const WARM_UP = 500;
+// After the last slide: how much of the growth the web process gives back when left idle.
+const IDLE_MS = 30000;
 const MiB = 1024 * 1024;
 
 // Anonymous memory in bytes, from smaps_rollup.
@@ -84,10 +86,14 @@ try {
     await send(app, main, stream, WARM_UP, SLIDES);
     const end = memoryOf(pid);
     const elementsAfter = await app.script('return document.getElementsByTagName("*").length');
+    const seconds = (Date.now() - t0) / 1000;
+    await new Promise((r) => setTimeout(r, IDLE_MS));
+    const idle = memoryOf(pid);
     const growth = (end - start) / MiB;
     console.log(`stream window web process over ${SLIDES} distinct slides (after ${WARM_UP} to warm up, `
-      + `${((Date.now() - t0) / 1000).toFixed(0)} s): ${(start / MiB).toFixed(1)} -> ${(end / MiB).toFixed(1)} MiB anonymous, `
-      + `growth ${growth.toFixed(1)} MiB (target under 20 MiB); elements ${elements} -> ${elementsAfter}`);
+      + `${seconds.toFixed(0)} s): ${(start / MiB).toFixed(1)} -> ${(end / MiB).toFixed(1)} MiB anonymous, `
+      + `growth ${growth.toFixed(1)} MiB (target under 20 MiB), ${((growth * 1024) / SLIDES).toFixed(1)} KiB a slide; `
+      + `${(idle / MiB).toFixed(1)} MiB after ${IDLE_MS / 1000} s idle; elements ${elements} -> ${elementsAfter}`);
     process.exitCode = growth < 20 ? 0 : 1;
   } finally {
     await app.stop();
