@@ -26,9 +26,9 @@
 // One run's figure varies by up to about ten KiB a slide with the machine's load: compare
 // variants over the same slide count, and run a close one again.
 // Run: node bench/e2e/stream-memory-parts.js [slides] [variant ...]
-import fs from 'node:fs';
-import { launch, pidsWithDataHome, stopAll } from '../../tests/e2e/harness.js';
+import { launch, stopAll } from '../../tests/e2e/harness.js';
 import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
+import { MiB, anonymousOf, webProcesses } from './web-process-memory.js';
 import { FALLBACK_THEME } from '../../web/js/theme-model.js';
 
 const SLIDES = Number(process.argv[2] || 2000);
@@ -36,7 +36,6 @@ const VARIANTS = process.argv.length > 3
   ? process.argv.slice(3)
   : ['idle', 'strings', 'bridge', 'replace', 'inplace', 'sizes', 'fit', 'animate', 'stage'];
 const WARM_UP = 300;
-const MiB = 1024 * 1024;
 
 // What each stage variant sends beside the columns.
 function stageExtra(variant) {
@@ -46,19 +45,6 @@ function stageExtra(variant) {
   if (parts.includes('plain')) theme.shadow = 'none';
   return { theme, transition: parts.includes('still') ? 'none' : null };
 }
-
-function anonymousOf(pid) {
-  const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  return Number(/^Anonymous:\s+(\d+) kB/m.exec(text)[1]) * 1024;
-}
-
-const webProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid) => {
-  try {
-    return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProces');
-  } catch {
-    return false;
-  }
-});
 
 // The slide texts, the same in every variant.
 const SLIDE_TEXT = `

@@ -5,29 +5,14 @@
 // the shared libraries and fonts that make PSS jump with other processes) is read
 // before and after. Target: growth under 20 MiB over 12,000 slides.
 // Run: node bench/e2e/stream-memory.js [slides]   (VL_BINARY picks another build)
-import fs from 'node:fs';
-import { launch, pidsWithDataHome, stopAll } from '../../tests/e2e/harness.js';
+import { launch, stopAll } from '../../tests/e2e/harness.js';
 import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
+import { MiB, anonymousOf, webProcesses } from './web-process-memory.js';
 
 const SLIDES = Number(process.argv[2] || 12000);
 const WARM_UP = 500;
 // After the last slide: how much of the growth the web process gives back when left idle.
 const IDLE_MS = 30000;
-const MiB = 1024 * 1024;
-
-// Anonymous memory in bytes, from smaps_rollup.
-function memoryOf(pid) {
-  const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  return Number(/^Anonymous:\s+(\d+) kB/m.exec(text)[1]) * 1024;
-}
-
-const webProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid) => {
-  try {
-    return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProces');
-  } catch {
-    return false;
-  }
-});
 
 // Counts what the stream window has drawn: one entry per state received.
 const STREAM_COUNTER = `
@@ -80,15 +65,15 @@ try {
     const [pid] = fresh;
 
     await send(app, main, stream, 0, WARM_UP);
-    const start = memoryOf(pid);
+    const start = anonymousOf(pid);
     const elements = await app.script('return document.getElementsByTagName("*").length');
     const t0 = Date.now();
     await send(app, main, stream, WARM_UP, SLIDES);
-    const end = memoryOf(pid);
+    const end = anonymousOf(pid);
     const elementsAfter = await app.script('return document.getElementsByTagName("*").length');
     const seconds = (Date.now() - t0) / 1000;
     await new Promise((r) => setTimeout(r, IDLE_MS));
-    const idle = memoryOf(pid);
+    const idle = anonymousOf(pid);
     const growth = (end - start) / MiB;
     console.log(`stream window web process over ${SLIDES} distinct slides (after ${WARM_UP} to warm up, `
       + `${seconds.toFixed(0)} s): ${(start / MiB).toFixed(1)} -> ${(end / MiB).toFixed(1)} MiB anonymous, `
