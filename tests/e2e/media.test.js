@@ -24,9 +24,21 @@ function ffmpeg(...args) {
   execFileSync('ffmpeg', ['-loglevel', 'error', '-y', ...args], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 120000 });
 }
 
+// The JPEG with an Exif orientation put in after its start marker, as cameras store a turned photo.
+function withOrientation(jpeg, orientation) {
+  const tiff = [0x4d, 0x4d, 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, orientation, 0, 0, 0, 0, 0, 0];
+  const payload = Buffer.concat([Buffer.from('Exif\0\0', 'latin1'), Buffer.from(tiff)]);
+  const marker = Buffer.from([0xff, 0xe1, (payload.length + 2) >> 8, (payload.length + 2) & 0xff]);
+  return Buffer.concat([jpeg.subarray(0, 2), marker, payload, jpeg.subarray(2)]);
+}
+
 // Every kind the library takes, and one file that only looks like a video.
 function makeSources(dir) {
   const at = (name) => path.join(dir, name);
+  // Stored on its side (red in the stored top left corner); upright it is a portrait with red at the top right.
+  execFileSync('convert', ['-size', '1200x800', 'xc:#2040c0', '-fill', '#e01010', '-draw', 'rectangle 0,0 299,199',
+    '-quality', '95', at('stored.jpg')]);
+  fs.writeFileSync(at('Turned photo.jpg'), withOrientation(fs.readFileSync(at('stored.jpg')), 6));
   execFileSync('convert', ['-size', '640x480', 'gradient:#2255aa-#aa5522', at('Hills.png')]);
   execFileSync('convert', ['-size', '300x2400', 'xc:#22aa55', at('Tall banner.jpg')]);
   ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=25', '-f', 'lavfi', '-i', 'sine=frequency=330:duration=6',
@@ -265,4 +277,24 @@ test('a delete names the uses, resets the default background and selects the nex
   assert.equal(fs.existsSync(hills.thumb), false);
   await waitFor('the next file selected', () => app.script(`return document.getElementById('media-title').textContent === ${JSON.stringify(after)}`));
   assert.equal(await app.script("return JSON.parse(localStorage.getItem('display')).bgMode"), 'color');
+});
+
+test('a large photo stored on its side gets an upright thumbnail of the same size as a picture drawn whole', async () => {
+  await app.driver.manage().setTimeouts({ script: 60000 });
+  const kept = await app.driver.executeAsyncScript(`
+    const [paths, done] = arguments;
+    import('app://localhost/js/media.js').then(async (media) => {
+      const notes = [];
+      const kept = await media.importFromPaths(paths, { get: () => ({}), set: () => {} }, (n) => notes.push(n));
+      done({ kept: kept.length, notes });
+    }, (e) => done({ error: String(e) }));`, [sources('Turned photo.jpg')]);
+  assert.deepEqual(kept, { kept: 1, notes: [] });
+  const turned = await named('Turned photo');
+  assert.deepEqual(pictureSize(turned.thumb), { w: 213, h: 320 });
+  const colour = (x, y) => execFileSync('convert', [turned.thumb, '-format', `%[fx:int(255*r)],%[fx:int(255*b)]`,
+    '-crop', `1x1+${x}+${y}`, 'info:']).toString().split(',').map(Number);
+  const [r, b] = colour(200, 10);
+  assert.ok(r > 180 && b < 80, `red at the top right: ${[r, b]}`);
+  const [r2, b2] = colour(10, 300);
+  assert.ok(r2 < 80 && b2 > 150, `blue at the bottom left: ${[r2, b2]}`);
 });

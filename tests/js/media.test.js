@@ -1,7 +1,7 @@
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  chooserFilter, describeMedia, fileUrl, formatBytes, loadMedia, pushDropHandler, readableUrl, routeDrop, thumbSize, thumbTime,
+  chooserFilter, describeMedia, fileUrl, formatBytes, loadMedia, previewUrl, pushDropHandler, readableUrl, routeDrop, thumbSize, thumbTime,
   thumbUrl,
 } from '../../web/js/media.js';
 import { leftOutNote } from '../../web/js/media-row.js';
@@ -34,6 +34,8 @@ test('addresses of library files and thumbnails', () => {
   for (const [m, want] of cases) assert.equal(thumbUrl(m), want, JSON.stringify(m));
   assert.equal(readableUrl({ path: '/home/a/media/12.png' }), '/media-file/12.png');
   assert.equal(readableUrl({ path: '' }), '');
+  assert.equal(previewUrl({ path: '/home/a/media/Photo #1.jpg' }), '/media-preview/Photo%20%231.jpg');
+  assert.equal(previewUrl({ path: '' }), '');
 });
 
 test('thumbnails fit inside 320 by 320 and are never enlarged; frames are taken early', () => {

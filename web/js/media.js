@@ -37,12 +37,19 @@ export function fileUrl(path) {
 
 export const mediaUrl = (m) => (m?.path ? fileUrl(m.path) : '');
 
-// The same file from the page's own origin: a picture drawn from a file:
-// address taints the canvas, so the thumbnail is made from this one.
-export function readableUrl(m) {
+function ownOriginUrl(route, m) {
   const name = String(m?.path ?? '').split('/').pop();
-  return name ? `/media-file/${encodeURIComponent(name)}` : '';
+  return name ? `/${route}/${encodeURIComponent(name)}` : '';
 }
+
+// The same file from the page's own origin: a picture drawn from a file:
+// address taints the canvas.
+export const readableUrl = (m) => ownOriginUrl('media-file', m);
+
+// The picture as the host shrank it for its thumbnail (a large JPEG decoded at
+// a reduced scale, in a fraction of the page's time), or else the file itself;
+// from the page's own origin too, so the thumbnail is drawn from this one.
+export const previewUrl = (m) => ownOriginUrl('media-preview', m);
 
 export function thumbUrl(m) {
   if (m?.thumb) return fileUrl(m.thumb);
@@ -195,7 +202,7 @@ async function proveUsable(m) {
     await audioCheck(url);
     return;
   }
-  const bytes = m.kind === 'video' ? await videoThumb(url) : await imageThumb(readableUrl(m));
+  const bytes = m.kind === 'video' ? await videoThumb(url) : await imageThumb(previewUrl(m));
   await api.saveMediaThumb(m.id, bytes);
 }
 

@@ -26,6 +26,7 @@ constexpr TypeEntry kTypes[] = {
     {"jpeg", "image/jpeg"},
     {"gif", "image/gif"},
     {"webp", "image/webp"},
+    {"bmp", "image/bmp"},
     {"ico", "image/x-icon"},
     {"woff2", "font/woff2"},
     {"woff", "font/woff"},
