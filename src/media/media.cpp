@@ -1,5 +1,6 @@
 #include "media/media.h"
 
+#include "core/json_text.h"
 #include "core/text.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,47 @@ OJson serialize_media(Media m) {
   o.emplace("thumb", m.thumb ? OJson(std::move(*m.thumb)) : OJson(nullptr));
   o.emplace("last_used", m.last_used ? OJson(std::move(*m.last_used)) : OJson(nullptr));
   return o;
+}
+
+namespace {
+
+void append_text(std::string& out, std::string_view key, std::string_view value) {
+  out += ",\"";
+  out += key;
+  out += "\":";
+  append_json_string(out, value);
+}
+
+void append_optional(std::string& out, std::string_view key, const std::optional<std::string>& value) {
+  if (value) return append_text(out, key, *value);
+  out += ",\"";
+  out += key;
+  out += "\":null";
+}
+
+}  // namespace
+
+Result<std::string> media_rows_json_text(sqlite::Statement& st, const fs::path& folder, std::size_t expected_rows) {
+  std::string out;
+  // A row holds the folder twice (file and thumbnail) beside about 150 bytes of its own.
+  out.reserve(expected_rows * (2 * folder.native().size() + 192) + 2);
+  out += '[';
+  while (VL_TRY(st.step())) {
+    const Media m = VL_TRY(media_from_row(st, folder));
+    if (out.size() > 1) out += ',';
+    out += "{\"id\":";
+    out += std::to_string(m.id);
+    append_text(out, "kind", m.kind);
+    append_text(out, "name", m.name);
+    out += ",\"bytes\":";
+    out += std::to_string(m.bytes);
+    append_text(out, "path", m.path);
+    append_optional(out, "thumb", m.thumb);
+    append_optional(out, "last_used", m.last_used);
+    out += '}';
+  }
+  out += ']';
+  return out;
 }
 
 }  // namespace vl::media

@@ -56,4 +56,12 @@ Result<std::vector<Media>> read_media_rows(sqlite::Statement& st, const std::fil
 // {"id","kind","name","bytes","path","thumb","last_used"}, in that order.
 OJson serialize_media(Media media);
 
+// Steps the statement as read_media_rows does and answers the array of the
+// records as JSON text, written as json_text writes their serialize_media
+// objects, without building them: a library of thousands of files is listed
+// after every import and touch. `expected_rows` sizes the text at once: a text
+// of megabytes grown step by step costs more in fresh pages than in writing.
+Result<std::string> media_rows_json_text(sqlite::Statement& st, const std::filesystem::path& folder,
+                                         std::size_t expected_rows = 0);
+
 }  // namespace vl::media

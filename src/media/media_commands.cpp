@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/json_text.h"
 #include "lib/durable_file.h"
 #include "lib/log.h"
 #include "media/media.h"
@@ -31,11 +32,9 @@ Result<OJson> list(CommandCall& call) {
   auto db = VL_TRY(lock_events(call));
   auto st = VL_TRY(logged(db->prepare(
       "SELECT " + std::string(kMediaColumns) + " FROM media ORDER BY last_used IS NULL, last_used DESC, id DESC")));
-  auto rows = VL_TRY(logged(read_media_rows(st, call.dbs().media_dir)));
-  OJson out = OJson::array();
-  out.get_ref<OJson::array_t&>().reserve(rows.size());
-  for (Media& m : rows) out.push_back(serialize_media(std::move(m)));
-  return out;
+  const auto rows = VL_TRY(logged(db->query_int("SELECT count(*) FROM media")));
+  return json_text_value(
+      VL_TRY(logged(media_rows_json_text(st, call.dbs().media_dir, static_cast<std::size_t>(rows)))));
 }
 
 // One path's outcome. Whatever goes wrong stays with that path: the copy runs

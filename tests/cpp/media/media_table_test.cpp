@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/json_text.h"
 #include "media/media.h"
 #include "media/media_table.h"
 
@@ -159,6 +160,30 @@ TEST_F(MediaRows, TheListingEndsAtTheFirstRowThatCannotBeRead) {
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error(), "Invalid column type Text at index: 3, expected integer");
   EXPECT_EQ(get_media(db_, "/p/media", 13).error(), broken.error().message);
+}
+
+// The listing's text is the one the records' JSON form gives, for every kind of
+// value a row can hold, and it fails where the records fail.
+TEST_F(MediaRows, TheListingsTextIsTheTextOfTheRecords) {
+  ASSERT_TRUE(db_.exec("INSERT INTO media (id, kind, name, file, thumb, bytes, last_used) VALUES "
+                       "(15, 'image', 'Quote \" back\\slash tab\t' || char(1) || ' é ✝', 'a b.png', NULL, 0, NULL),"
+                       "(16, 'image', CAST(X'6E61FF6D65' AS TEXT), '16.png', 'x/../y.jpg', -1, '');"));
+  const auto select = [&] { return db_.prepare("SELECT " + std::string(kMediaColumns) + " FROM media ORDER BY id").value(); };
+  for (const char* folder : {"/p/media", "/p/m\xff dia"}) {
+    auto st = select();
+    auto rows = read_media_rows(st, folder);
+    ASSERT_TRUE(rows) << rows.error();
+    OJson records = OJson::array();
+    for (Media& m : *rows) records.push_back(serialize_media(std::move(m)));
+    auto again = select();
+    EXPECT_EQ(media_rows_json_text(again, folder).value(), json_text(records)) << folder;
+  }
+  auto none = db_.prepare("SELECT " + std::string(kMediaColumns) + " FROM media WHERE id > 99").value();
+  EXPECT_EQ(media_rows_json_text(none, "/p/media").value(), "[]");
+
+  ASSERT_TRUE(db_.exec("UPDATE media SET bytes='many' WHERE id=13"));
+  auto broken = select();
+  EXPECT_EQ(media_rows_json_text(broken, "/p/media").error(), "Invalid column type Text at index: 3, expected integer");
 }
 
 }  // namespace
