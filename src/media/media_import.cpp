@@ -135,6 +135,15 @@ Result<PreparedImport> prepare_media_import(const fs::path& media_dir, std::stri
                         std::string(checked.kind.ext), *copied};
 }
 
+Result<PreparedImport> adopt_media_import(OwnedFile written, std::string_view name) {
+  const std::string shown(name);
+  Descriptor in{::open(written.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)};
+  if (in.fd < 0) return fail(fmt::format("Could not read \"{}\".", shown));
+  const Checked checked = VL_TRY(check_source(in.fd, shown));
+  return PreparedImport{shown, std::move(written), std::string(checked.kind.kind), std::string(checked.kind.ext),
+                        checked.size};
+}
+
 Result<Media> finish_media_import(sqlite::Connection& db, const fs::path& media_dir, PreparedImport prepared,
                                   FileSystem& fs) {
   auto sp = VL_TRY(sqlite::Savepoint::begin(db, "media_import"));

@@ -53,6 +53,12 @@ struct PreparedImport {
 Result<PreparedImport> prepare_media_import(const std::filesystem::path& media_dir, std::string_view source,
                                             FileSystem& fs = real_file_system());
 
+// A file that this process wrote into the media folder (under a name starting
+// with ".import-", so that the start's tidying removes it) and synced, taken as
+// an import without copying it again: the same checks as for a source, their
+// messages naming `name`, which also becomes the display name.
+Result<PreparedImport> adopt_media_import(OwnedFile written, std::string_view name);
+
 // With the events store locked: the row, the copy renamed to "{id}.{ext}" and
 // the folder synced, the row's file name, in one savepoint. On any failure the
 // row is rolled back and the file removed, so no row ever names a missing file

@@ -48,17 +48,6 @@ Status check_picture(const ThemeFileReader& file, std::size_t i) {
   return ok();
 }
 
-// The library's messages name the file it was handed; the operator knows the
-// picture by the name in the theme file.
-Error naming_picture(Error error, const fs::path& handed, std::string_view picture) {
-  const std::string from = "\"" + handed.filename().string() + "\"";
-  const std::string to = "\"" + std::string(picture) + "\"";
-  for (auto at = error.message.find(from); at != std::string::npos; at = error.message.find(from, at + to.size())) {
-    error.message.replace(at, from.size(), to);
-  }
-  return error;
-}
-
 Status make_media_folder(const fs::path& dir) {
   std::error_code ec;
   fs::create_directories(dir.parent_path(), ec);
@@ -69,8 +58,9 @@ Status make_media_folder(const fs::path& dir) {
   return ok();
 }
 
-// Picture i's bytes as a file in the media folder, under the prefix that the
-// start's tidying removes should this run end before it does.
+// Picture i's bytes as a synced file in the media folder, under the prefix that
+// the start's tidying removes should this run end before it does. The library
+// takes this file as it is: the picture is written once.
 Result<media::OwnedFile> write_picture_file(const ThemeFileReader& file, std::size_t i, const fs::path& media_dir,
                                             FileSystem& fs) {
   fs::path path = media::media_folder_join(
@@ -78,8 +68,10 @@ Result<media::OwnedFile> write_picture_file(const ThemeFileReader& file, std::si
   int fd = VL_TRY(logged(fs.create_exclusive(path)));
   media::OwnedFile owned(std::move(path), fs);
   Status written = file.read_picture(i, [&](std::string_view chunk) { return logged(fs.write(fd, chunk)); });
+  Status synced = written ? logged(fs.sync(fd)) : ok();
   Status closed = logged(fs.close(fd));
   VL_CHECK(written);
+  VL_CHECK(synced);
   VL_CHECK(closed);
   return owned;
 }
@@ -87,12 +79,10 @@ Result<media::OwnedFile> write_picture_file(const ThemeFileReader& file, std::si
 Result<media::PreparedImport> prepare_picture(const ThemeFileReader& file, std::size_t i, const fs::path& media_dir,
                                               FileSystem& fs) {
   const Picture& picture = file.header().pictures[i];
-  auto handed = VL_TRY(write_picture_file(file, i, media_dir, fs));
-  auto prepared = media::prepare_media_import(media_dir, handed.path().string(), fs);
-  if (!prepared) return std::unexpected(naming_picture(std::move(prepared).error(), handed.path(), picture.name));
-  if (prepared->kind != "image") return not_an_image(picture);
+  auto prepared = VL_TRY(media::adopt_media_import(VL_TRY(write_picture_file(file, i, media_dir, fs)), picture.name));
+  if (prepared.kind != "image") return not_an_image(picture);
   std::string name = text::clean(picture.name);
-  prepared->name = name.empty() ? "Media" : std::move(name);  // as the library names a nameless file
+  prepared.name = name.empty() ? "Media" : std::move(name);  // as the library names a nameless file
   return prepared;
 }
 

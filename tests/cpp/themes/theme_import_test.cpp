@@ -213,7 +213,7 @@ TEST_F(ThemeImport, AFailureAfterThePicturesTakesThemOutAgain) {
   expect_library_untouched();
 
   using Op = FaultFileSystem::Op;
-  for (Op op : {Op::CreateExclusive, Op::Write, Op::Close, Op::Rename, Op::SyncFolder}) {
+  for (Op op : {Op::CreateExclusive, Op::Write, Op::Sync, Op::Close, Op::Rename, Op::SyncFolder}) {
     SCOPED_TRACE(static_cast<int>(op));
     FaultFileSystem files;
     dbs_.files = &files;
