@@ -176,6 +176,39 @@ test('a stored song saved without changes keeps its text; the cards show it as s
   }
 });
 
+test('back from the Text view the cards follow the text: changed, moved and new stanzas, unchanged cards kept', async () => {
+  const app = await launch();
+  try {
+    await openTab(app, 'songs');
+    const id = await app.api('createSong', { title: 'Round Trip', lang: 'en', body: '#Verse\na\n\n#Chorus\nb\n\n#Bridge\nc' });
+    await showSong(app, 'Round Trip', 'Round Trip');
+    await editLoadedSong(app);
+    await app.script("document.querySelectorAll('.stanza-card').forEach((card, i) => { card.dataset.mark = String(i); })");
+    await clickButton(app, 'Text', '.editor-tabs');
+    await waitFor('the Text view', () => app.script("return !document.querySelector('.editor-text').hidden"));
+    await app.script(`const box = document.getElementById('song-text');
+      box.value = '#Bridge\\nc\\n\\n#Verse\\na, changed\\n\\n#Chorus\\nb\\n\\n#Ending\\nd';
+      box.dispatchEvent(new Event('input', { bubbles: true }));`);
+    await clickButton(app, 'Slides', '.editor-tabs');
+    await waitFor('the Slides view', () => app.script("return !document.querySelector('.editor-slides').hidden"));
+    const cards = await app.script(`return [...document.querySelectorAll('.stanza-card')].map((c) => [
+      c.querySelector('.select-btn').textContent, c.querySelector('.card-lyrics').value, c.querySelector('.card-number').textContent,
+      c.dataset.mark ?? null, c.querySelector('.card-head .btn').disabled])`);
+    assert.deepEqual(cards, [
+      ['Bridge', 'c', '', '2', true],
+      ['Verse', 'a, changed', '1', null, false],
+      ['Chorus', 'b', '', '1', false],
+      ['Ending', 'd', '', null, false],
+    ]);
+    assert.equal(await app.script("return [...document.querySelectorAll('.stanza-card .btn')].filter((b) => b.textContent === 'Down').pop().disabled"), true);
+    await clickButton(app, 'Save');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    assert.deepEqual((await app.api('getSong', id)).slides.map((s) => s.raw), ['c', 'a, changed', 'b', 'd']);
+  } finally {
+    await app.stop();
+  }
+});
+
 test('Save never makes two songs; a pasted song splits; the Text view warns before leaving lines out', async () => {
   const app = await launch();
   try {

@@ -12,7 +12,7 @@ import { tagKind } from './slide-view.js';
 import { createCardView } from './song-editor/card-view.js';
 import {
   KINDS, cardsFromSlides, cardsHaveLyrics, cardsToStanzas, droppedLineCount, isBlank, newCard, pastedCards,
-  storedLabel, verseNumbers,
+  sameCardKey, storedLabel, verseNumbers,
 } from './song-editor/cards.js';
 
 const TEXT_HINT = 'Start a slide with #Verse 1, #Chorus or #Bridge @b to label it (@x sets the hotkey). '
@@ -133,10 +133,24 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
     refreshCards();
   }
 
+  // A card that reads exactly as one on screen keeps that one's view, so a
+  // switch back from the text after a small edit rebuilds only what changed.
   function setCards(cards) {
-    entries = cards.map(makeEntry);
+    const shown = new Map();
+    for (const entry of entries) {
+      const key = sameCardKey(entry.card);
+      shown.set(key, [...(shown.get(key) ?? []), entry]);
+    }
+    const fresh = [];
+    entries = cards.map((card) => {
+      const kept = shown.get(sameCardKey(card))?.shift();
+      if (kept) return kept;
+      const entry = makeEntry(card);
+      fresh.push(entry);
+      return entry;
+    });
     drawCards();
-    for (const entry of entries) entry.view.init();
+    for (const entry of fresh) entry.view.init();
   }
 
   function insertEntries(at, cards) {

@@ -64,6 +64,11 @@ export function pastedCards(slides) {
   return (slides ?? []).map((slide) => cardFromSlide(slide, 'verse'));
 }
 
+/** Equal for two cards that show the same thing, whatever the automatic transliteration. */
+export function sameCardKey(card) {
+  return JSON.stringify([card.kind, card.custom, card.hotkey, card.lyrics, card.translit, card.open]);
+}
+
 /** The stanzas the composer and the song commands take. */
 export function cardsToStanzas(cards) {
   return cards.map((card) => ({
