@@ -1,5 +1,7 @@
 // What saving a theme costs before it reaches the database: validation plus the
-// JSON text, on the largest built-in theme. Target: under 50 µs.
+// JSON text, on the largest built-in theme. Target: under 50 µs. The whole
+// update_theme command on a store file, its durable commit included, beside one
+// bare fsync of a small file: the commit should cost about one fsync.
 // A theme file with 20 pictures of 5 MB, written and read back, beside a plain
 // copy of the same bytes (target: within 2x of the copy; the peak memory of one
 // export or import under 1.5x the file's size). The system font scan: under 50 ms.
@@ -8,16 +10,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 
+#include "app/setup.h"
 #include "core/sqlite.h"
 #include "events/events_migration.h"
+#include "lib/command.h"
 #include "lib/dbs.h"
+#include "null_host.h"
 #include "themes/builtin_themes.h"
 #include "themes/system_fonts.h"
+#include "themes/theme_commands.h"
 #include "themes/theme_export.h"
 #include "themes/theme_import.h"
 #include "themes/theme_json.h"
@@ -72,6 +79,7 @@ struct Profile {
     fs::create_directories(root / "media");
     auto conn = vl::sqlite::Connection::open(root / "events.db").value();
     (void)vl::events::migrate_events_db(conn);
+    (void)conn.exec(vl::kEventsStoreJournal);
     *dbs.events_db.lock().value() = std::move(conn);
     dbs.media_dir = root / "media";
   }
@@ -80,6 +88,46 @@ struct Profile {
     fs::remove_all(root, ec);
   }
 };
+
+// update_theme as the page sends it: the largest built-in theme, one field
+// changed each time, on the events store of a fresh profile.
+void BM_UpdateThemeCommand(benchmark::State& state) {
+  Profile profile("update");
+  vl::CommandRegistry registry;
+  vl::themes::register_theme_commands(registry);
+  const auto* entry = registry.find("update_theme");
+  vl::bench::NullHost host;
+  const auto& theme = largest_builtin();
+  std::int64_t id = 0;
+  {
+    auto db = profile.dbs.events_db.lock().value();
+    id = vl::themes::insert_theme(*db, "Largest", theme).value();
+  }
+  vl::Json args = {{"id", id}, {"name", "Largest"}, {"theme", vl::Json::parse(vl::themes::serialize_theme(theme))}};
+  int round = 0;
+  for (auto _ : state) {
+    args["theme"]["layers"][0]["x"] = (++round % 2) ? 1.0 : 2.0;
+    vl::CommandCall call(vl::Invocation{"update_theme", "main", args, std::nullopt, {}}, &profile.dbs, &host);
+    auto done = vl::run_command(entry->body, call);
+    if (!done) state.SkipWithError(done.error().message.c_str());
+  }
+}
+BENCHMARK(BM_UpdateThemeCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor for a durable save: one write and fsync of a small file.
+void BM_OneFsync(benchmark::State& state) {
+  Profile profile("fsync");
+  const std::string text(8192, 'x');
+  const fs::path path = profile.root / "one.txt";
+  for (auto _ : state) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+    ::fsync(::fileno(file));
+    std::fclose(file);
+  }
+}
+BENCHMARK(BM_OneFsync)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A theme in `profile` with 20 picture layers, each its own 5 MB picture.
 std::int64_t picture_theme(Profile& profile) {

@@ -1,6 +1,6 @@
 // Scripted timings of the theme editor in the real program:
 //   drag    a real pointer drag (xdotool) of the front layer on the canvas: from each
-//           pointer event's own time stamp to the end of the first frame in which the
+//           pointer event's arrival in the page to the end of the first frame in which the
 //           preview shows the layer at its new place (target: median under 16 ms)
 //   change  a typed value in the properties pane (the front layer's Left) -> the stream
 //           window showing the layer there: from the field's change to the end of the
@@ -35,7 +35,12 @@ const PROBE = `
   };
   window.__bench = { frames: [], pointer: [], pending: false };
   if (pointerSelector) {
-    document.querySelector(pointerSelector).addEventListener('pointermove', (e) => window.__bench.pointer.push(epoch(e.timeStamp)), true);
+    // When the page gets the event, before any handler: the engine's own time stamps of
+    // pointer events run on another clock, up to tens of milliseconds ahead of the page's.
+    const target = document.querySelector(pointerSelector);
+    window.addEventListener('pointermove', (e) => {
+      if (target.contains(e.target)) window.__bench.pointer.push(epoch(performance.now()));
+    }, true);
   }
   window.__benchObserver?.disconnect();
   window.__benchObserver = new MutationObserver(() => {
@@ -86,7 +91,9 @@ async function benchChange(app, stream, main) {
   const times = [];
   // Whole numbers: the field keeps its values on steps of 0.5.
   const start = Math.max(1, Math.round(Number(await app.script("return document.querySelector('#theme-form input[aria-label=\"Left\"]').value"))));
-  for (let round = 0; round < CHANGES; round++) {
+  // Untimed first: the stream window then shows `start`, whatever the drag left unsaved,
+  // so each timed value differs from what it shows.
+  for (let round = -1; times.length < CHANGES; round++) {
     const left = round % 2 ? start : start - 1;
     await app.driver.switchTo().window(stream);
     await app.script(PROBE, '.layer-host', `${(1920 * left) / 100}px`, null);
@@ -97,9 +104,11 @@ async function benchChange(app, stream, main) {
       field.dispatchEvent(new Event('change'));
       window.dispatchEvent(new Event('pagehide')); // the pending save goes now, not after the delay
       return t0;`, String(left));
-    const frame = await waitFor('the stream window showing the change', () => scriptIn(app, stream, main,
-      'return window.__bench.frames[0] ?? null'), 10000, 10);
-    times.push(frame - t0);
+    const shown = round < 0
+      ? `return document.querySelector('.layer-group')?.style.left === '${(1920 * left) / 100}px' || null`
+      : 'return window.__bench.frames[0] ?? null';
+    const frame = await waitFor('the stream window showing the change', () => scriptIn(app, stream, main, shown), 10000, 10);
+    if (round >= 0) times.push(frame - t0);
   }
   return summary(times);
 }

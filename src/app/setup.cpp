@@ -115,6 +115,10 @@ Result<sqlite::Connection> open_events_store(const fs::path& path) {
     }
     return fail(std::move(migrated).error());
   }
+  // Where the folder cannot keep a log, the store stays in its old mode.
+  if (auto logged_writes = db.exec(kEventsStoreJournal); !logged_writes) {
+    log_line("INFO", "The events store keeps its rollback journal: " + logged_writes.error().message);
+  }
   return db;
 }
 

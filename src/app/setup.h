@@ -22,6 +22,11 @@ Result<SetupPaths> default_setup_paths();
 // failure, the start just ends.
 inline constexpr const char* kAlreadyRunning = "VesperLumen is already running.";
 
+// How the events store is run once migrated: a write-ahead log synced on every
+// commit, so a commit costs one fsync (a rollback journal costs three or four)
+// and still survives a crash.
+inline constexpr const char* kEventsStoreJournal = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;";
+
 // Runs every step after the menu; its error text stops the start.
 Result<std::unique_ptr<Dbs>> setup(const SetupPaths& paths);
 

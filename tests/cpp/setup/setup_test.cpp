@@ -225,6 +225,24 @@ TEST_F(SetupStep, ANewEventsStoreIsNeverTooShortAndAShortOneIsLeftAsItIs) {
   });
 }
 
+// The store commits to a write-ahead log; a run that dies right after a commit,
+// its connection never closed, leaves the change for the next start.
+TEST_F(SetupStep, ACommitToTheEventsStoreOutlivesACrash) {
+  IN_CHILD({
+    auto dbs = setup(paths());
+    if (!dbs) std::exit(2);
+    if (!(*dbs)->events_db.lock().value()->exec("UPDATE themes SET name='Kept' WHERE id=1")) std::exit(3);
+    std::_Exit(0);
+  });
+  EXPECT_TRUE(fs::exists(paths().app / "events.db-wal"));
+  IN_CHILD({
+    auto dbs = setup(paths());
+    if (!dbs) std::exit(2);
+    auto db = (*dbs)->events_db.lock().value();
+    if (db->query_int("SELECT count(*) FROM themes WHERE id=1 AND name='Kept'").value() != 1) std::exit(4);
+  });
+}
+
 TEST_F(SetupStep, ASecondRunOnTheSameFolderIsToldThatOneIsRunning) {
   IN_CHILD({
     auto first = setup(paths());
