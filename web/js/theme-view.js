@@ -132,6 +132,18 @@ export function createThemeView({ store, api, root }) {
     });
   }
 
+  // A move keeps the layer's size, and so its fitted text: its drawn element only
+  // goes to the new place. The full redraw, every layer built and fitted again,
+  // follows on the drop.
+  function moveDrawn(layer) {
+    const host = previewBox.querySelector('.layer-host');
+    const node = host && [...host.children].find((child) => child.dataset.layerId === layer.id);
+    if (!node) return false;
+    node.style.left = `${(host.clientWidth * layer.x) / 100}px`;
+    node.style.top = `${(host.clientHeight * layer.y) / 100}px`;
+    return true;
+  }
+
   const canvas = previewBox ? createCanvasEditor({
     box: previewBox,
     getItems: () => (state.theme ? state.theme.layers.filter((l) => l.visible && !l.locked)
@@ -139,8 +151,9 @@ export function createThemeView({ store, api, root }) {
     onChange: (id, rect) => {
       const layer = findLayer(state.theme, id)?.layer;
       if (!layer) return;
+      const sameSize = rect.w === layer.w && rect.h === layer.h;
       Object.assign(layer, rect);
-      preview();
+      if (!sameSize || !moveDrawn(layer)) preview();
       props.updatePosition();
     },
     onCommit: () => change(),

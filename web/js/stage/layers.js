@@ -275,6 +275,8 @@ export function createLayerPainter(host) {
         live.length = liveBefore;
         continue;
       }
+      // The theme editor finds a dragged layer by it.
+      el.dataset.layerId = String(layer.id);
       for (let i = liveBefore; i < live.length; i++) live[i].top = { el, layer, fit };
       built.push({ el, layer, fit });
       if (ANIMATED_KINDS.has(layer.kind)) animated.push(el);
