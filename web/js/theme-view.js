@@ -204,10 +204,27 @@ export function createThemeView({ store, api, root }) {
     change();
   }
 
+  // What the rows show: an edit that changes none of it (most property changes)
+  // leaves the list as it is.
+  let drawnRows = null;
+  function rowsShown(rows) {
+    const multi = state.picks.length > 1;
+    return JSON.stringify(rows.map(({ layer, parent }) => [layer.id, displayName(layer), layer.kind, layer.shape,
+      layer.visible, layer.locked, !!parent, state.collapsed.has(layer.id), layer.id === state.selected,
+      multi && state.picks.includes(layer.id)]));
+  }
+
   function drawLayers() {
+    const rows = state.theme ? listRows(state.theme, state.collapsed) : [];
+    const shown = state.theme ? rowsShown(rows) : null;
+    if (shown !== null && shown === drawnRows && layerList.childElementCount === rows.length) {
+      drawTools();
+      return;
+    }
+    drawnRows = shown;
     layerList.replaceChildren();
     if (!state.theme) return;
-    for (const { layer, parent } of listRows(state.theme, state.collapsed)) {
+    for (const { layer, parent } of rows) {
       const row = el('div', 'layer-row');
       row.dataset.id = layer.id;
       row.setAttribute('role', 'treeitem');
