@@ -12,6 +12,9 @@ import {
 import { renderSlideRow } from './slide-view.js';
 
 const LIST_ROW_HEIGHT = 28;
+// Verse rows drawn at once when a chapter opens, more than a tall pane shows; a
+// long chapter in three versions takes a few frames more for the rest.
+const FIRST_VERSE_ROWS = 24;
 const LIVE_MARK = 'is-live';
 
 const byId = (id) => document.getElementById(id);
@@ -67,6 +70,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
   const verseList = createListbox({
     label: 'Verses',
     pageKeys: false,
+    firstRows: FIRST_VERSE_ROWS,
     renderRow: (row, verse) => {
       const columns = translations.map((id, i) => ({ text: verse.texts?.[i] ?? '', lang: langOf(id), ref: '' }));
       renderSlideRow(row, { verse: verse.num, columns }, 0, store.get().display, false);

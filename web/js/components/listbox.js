@@ -1,5 +1,8 @@
 // A keyboard-first list with one tab stop. With a fixed row height it is windowed:
 // only the rows in view (plus a margin of six on each side) exist in the page.
+// Without one, `firstRows` draws that many rows (and any up to the selection) at
+// once and the rest in batches on the following frames, so a long list of tall
+// rows paints its top before the whole list is laid out.
 import { el } from './form.js';
 import { createListCore } from './list-core.js';
 
@@ -7,6 +10,7 @@ const MARGIN_ROWS = 6;
 
 export function createListbox({
   label, rowHeight = null, renderRow, getLabel, onSelect, onActivate, onPick, pageKeys = true,
+  firstRows = Infinity,
 } = {}) {
   const windowed = Number.isFinite(rowHeight) && rowHeight > 0;
   const rows = new Map(); // index -> row element
@@ -63,10 +67,30 @@ export function createListbox({
     inner.append(fresh);
   }
 
-  function drawAll() {
+  let drawn = 0; // rows 0..drawn-1 exist when the list is not windowed
+  let laterFrame = 0;
+
+  function drawUpTo(end) {
+    const last = Math.min(end, core.items.length);
+    if (last <= drawn) return;
     const fresh = document.createDocumentFragment();
-    for (let index = 0; index < core.items.length; index++) fresh.append(makeRow(index));
+    for (let index = drawn; index < last; index++) fresh.append(makeRow(index));
+    drawn = last;
     inner.append(fresh);
+  }
+
+  function drawLater() {
+    laterFrame = 0;
+    drawUpTo(drawn + firstRows);
+    if (drawn < core.items.length) laterFrame = requestAnimationFrame(drawLater);
+  }
+
+  function drawAll() {
+    cancelAnimationFrame(laterFrame);
+    laterFrame = 0;
+    drawn = 0;
+    drawUpTo(Math.max(firstRows, core.selected + 1 + firstRows));
+    if (drawn < core.items.length) laterFrame = requestAnimationFrame(drawLater);
   }
 
   function scrollToSelected() {
@@ -79,6 +103,7 @@ export function createListbox({
       else if (bottom > root.scrollTop + root.clientHeight) root.scrollTop = bottom - root.clientHeight;
       drawWindow(); // the scroll event comes later; the row must exist now
     } else {
+      drawUpTo(selected + 1 + firstRows);
       rows.get(selected)?.scrollIntoView({ block: 'nearest' });
     }
   }
