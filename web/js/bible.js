@@ -75,7 +75,8 @@ export function createBibleView({ store, setLive, versions, initial }) {
       const columns = translations.map((id, i) => ({ text: verse.texts?.[i] ?? '', lang: langOf(id), ref: '' }));
       renderSlideRow(row, { verse: verse.num, columns }, 0, store.get().display, false);
     },
-    onSelect: (verse) => loadRelated(verse),
+    // After the click's own work, so that a verse put live goes out first.
+    onSelect: (verse) => { setTimeout(() => loadRelated(verse), 0); },
     onPick: (_, index) => { if (store.get().autoLive) goLive(index); },
     onActivate: (_, index) => goLive(index),
   });
@@ -239,10 +240,8 @@ export function createBibleView({ store, setLive, versions, initial }) {
   function goLive(index) {
     const verse = verses[index];
     if (!verse) return;
-    if (verseList.selectedIndex !== index) {
-      verseList.select(index, { notify: false });
-      loadRelated(verse);
-    }
+    const moved = verseList.selectedIndex !== index;
+    if (moved) verseList.select(index, { notify: false });
     const columns = verseColumns(verse, translations.map((id) => ({
       lang: langOf(id), names: namesByVersion.get(id),
     })), book, chapter);
@@ -256,6 +255,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
       eventName: '',
       next: following ? { lines: [{ text: following.texts?.[0] ?? '', lang: primaryLang() }] } : null,
     });
+    if (moved) loadRelated(verse);
   }
 
   async function step(delta) {
