@@ -28,7 +28,7 @@
 // Run: node bench/e2e/stream-memory-parts.js [slides] [variant ...]
 import { launch, stopAll } from '../../tests/e2e/harness.js';
 import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
-import { MiB, anonymousOf, webProcesses } from './web-process-memory.js';
+import { MiB, SLIDE_TEXT, anonymousOf, webProcesses } from './web-process-memory.js';
 import { FALLBACK_THEME } from '../../web/js/theme-model.js';
 
 const SLIDES = Number(process.argv[2] || 2000);
@@ -45,17 +45,6 @@ function stageExtra(variant) {
   if (parts.includes('plain')) theme.shadow = 'none';
   return { theme, transition: parts.includes('still') ? 'none' : null };
 }
-
-// The slide texts, the same in every variant.
-const SLIDE_TEXT = `
-  const syllables = ['ka', 'lo', 'mi', 'ren', 'sa', 'tu', 'vel', 'ori', 'an', 'ul', 'pe', 'dra'];
-  const word = (n) => {
-    let w = '';
-    do { w += syllables[n % syllables.length]; n = Math.floor(n / syllables.length); } while (n > 0);
-    return w;
-  };
-  const line = (slide, i) => Array.from({ length: 6 }, (_, k) => word(slide * 31 + i * 7 + k * 977)).join(' ');
-  const slideLines = (s) => [0, 1, 2, 3].map((i) => line(s, i) + ' ' + s);`;
 
 // Draws slides [from, from + count) in the stream page, one per frame, as the variant says.
 const DRAW_IN_PAGE = `

@@ -7,7 +7,7 @@
 // Run: node bench/e2e/stream-memory.js [slides]   (VL_BINARY picks another build)
 import { launch, stopAll } from '../../tests/e2e/harness.js';
 import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
-import { MiB, anonymousOf, webProcesses } from './web-process-memory.js';
+import { MiB, SLIDE_TEXT, anonymousOf, webProcesses } from './web-process-memory.js';
 
 const SLIDES = Number(process.argv[2] || 12000);
 const WARM_UP = 500;
@@ -25,15 +25,9 @@ const SEND = `
   const [from, count, done] = arguments;
   (async () => {
     const api = await import('app://localhost/js/api.js');
-    const syllables = ['ka', 'lo', 'mi', 'ren', 'sa', 'tu', 'vel', 'ori', 'an', 'ul', 'pe', 'dra'];
-    const word = (n) => {
-      let w = '';
-      do { w += syllables[n % syllables.length]; n = Math.floor(n / syllables.length); } while (n > 0);
-      return w;
-    };
-    const line = (slide, i) => Array.from({ length: 6 }, (_, k) => word(slide * 31 + i * 7 + k * 977)).join(' ');
+    ${SLIDE_TEXT}
     for (let s = from; s < from + count; s++) {
-      const lines = [0, 1, 2, 3].map((i) => ({ text: line(s, i) + ' ' + s, lang: 'en' }));
+      const lines = slideLines(s).map((text) => ({ text, lang: 'en' }));
       await api.emitTo('out-stream', 'output:state', {
         columns: [{ ref: '', lines }],
         info: { title: 'Song ' + s },

@@ -18,3 +18,15 @@ export const webProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid)
     return false;
   }
 });
+
+// Page-side script text defining slideLines(s): four distinct lines for slide s, the same
+// in every memory run.
+export const SLIDE_TEXT = `
+  const syllables = ['ka', 'lo', 'mi', 'ren', 'sa', 'tu', 'vel', 'ori', 'an', 'ul', 'pe', 'dra'];
+  const word = (n) => {
+    let w = '';
+    do { w += syllables[n % syllables.length]; n = Math.floor(n / syllables.length); } while (n > 0);
+    return w;
+  };
+  const line = (slide, i) => Array.from({ length: 6 }, (_, k) => word(slide * 31 + i * 7 + k * 977)).join(' ');
+  const slideLines = (s) => [0, 1, 2, 3].map((i) => line(s, i) + ' ' + s);`;
