@@ -247,7 +247,12 @@ test('a grid filled and selected while hidden shows the selected card when it ap
     const before = document.getElementById(grid.el.getAttribute('aria-activedescendant'))?.textContent;
     host.hidden = false;
     return before;`).then((text) => assert.equal(text, 'Card 2500'));
-  await waitFor('the selected card in view', async () => (await page(GRID_STATE)).shown);
+  // The selected card exists while hidden, so it can be in view before the first
+  // layout has placed it and its neighbours: wait for the laid-out grid.
+  await waitFor('the selected card in view', async () => {
+    const s = await page(GRID_STATE);
+    return s.shown && s.cards > 1;
+  });
   const shown = await page(GRID_STATE);
   assert.ok(shown.cards < 80 && shown.columns >= 2 && !shown.overlap, JSON.stringify(shown));
   await cleanup();
