@@ -44,7 +44,9 @@ export async function waitRunSheet(app, titles) {
 export async function addFromMenu(app, label, dialog) {
   await choose(app, 'Add to run sheet', label);
   await waitFor(`the ${dialog} dialog`, () => app.script(
-    "const t = [...document.querySelectorAll('.modal-title')].pop(); return t?.textContent === arguments[0]", dialog));
+    // Keys typed next must reach the dialog's first field, not the window behind it.
+    `const t = [...document.querySelectorAll('.modal-title')].pop();
+     return t?.textContent === arguments[0] && !!t.closest('.modal')?.contains(document.activeElement)`, dialog));
 }
 
 /** The error line of the topmost dialog. */
