@@ -17,7 +17,9 @@
 //   animate-cancel  animate, the slide before's fade cancelled first
 //   animate-kept  animate, the box kept on its own compositing layer (will-change)
 //   animate-new   animate, on a new box per slide
-//   stage      the whole stage, through the event the control window sends
+//   stage      the whole stage, through an event the control window sends, drawn by a stage
+//              of the bench's own (the output page's renews its web process after some
+//              hundred slides; this measures what one process keeps)
 //   stage-still     stage, with no transition
 //   stage-fixed     stage, at one font size (no fitting)
 //   stage-plain     stage, with no text shadow
@@ -132,6 +134,27 @@ const STREAM_COUNTER = `
   const [name, done] = arguments;
   window.vesperlumen.listen(name, () => { window.__drawn += 1; }).then(() => done(true), (e) => done(String(e)));`;
 
+// The bench's own stage over the output page's, drawing every "bench:stage" event.
+const BENCH_STAGE = `
+  window.__drawn = 0;
+  const [done] = arguments;
+  (async () => {
+    const { createStage } = await import('app://localhost/js/render.js');
+    const { normalizeOutputState } = await import('app://localhost/js/output-state.js');
+    const el = document.createElement('div');
+    el.className = 'stage';
+    el.style.cssText = 'position:fixed;inset:0;z-index:10';
+    const content = document.createElement('div');
+    el.appendChild(content);
+    document.body.appendChild(el);
+    const stage = createStage(el, content, null, { video: false });
+    await window.vesperlumen.listen('bench:stage', (e) => {
+      stage.render(normalizeOutputState(e.payload), { animate: true });
+      window.__drawn += 1;
+    });
+    return true;
+  })().then(done, (e) => done(String(e)));`;
+
 // Sends slides from the control window as `event`, one per frame.
 const SEND = `
   const [event, extra, from, count, done] = arguments;
@@ -160,9 +183,11 @@ async function run(named) {
     const [pid] = fresh;
     await app.driver.manage().setTimeouts({ script: 3600000 });
     const viaBridge = variant === 'bridge' || variant.startsWith('stage');
-    const event = variant === 'bridge' ? 'bench:slide' : 'output:state';
+    const event = variant === 'bridge' ? 'bench:slide' : 'bench:stage';
     if (viaBridge) {
-      const ok = await app.driver.executeAsyncScript(STREAM_COUNTER, event);
+      const ok = variant === 'bridge'
+        ? await app.driver.executeAsyncScript(STREAM_COUNTER, event)
+        : await app.driver.executeAsyncScript(BENCH_STAGE);
       if (ok !== true) throw new Error(ok);
     }
     const draw = async (from, count) => {

@@ -65,12 +65,23 @@ void answer(const Pending& p, Result<std::string> r) {
   });
 }
 
+// What an output page leaves for its successor is a few numbers and addresses.
+constexpr std::size_t kMaxHandoverBytes = 64 * 1024;
+
 struct HandlerData {
   Bridge* bridge;
   std::string label;  // the native label of the window whose content manager this is
+  WebKitUserContentManager* content_manager;  // which of the window's pages
 };
 
 JSCValue* property(JSCValue* obj, const char* name) { return jsc_value_object_get_property(obj, name); }
+
+bool true_property(JSCValue* obj, const char* name) {
+  JSCValue* v = property(obj, name);
+  bool out = v && jsc_value_is_boolean(v) && jsc_value_to_boolean(v);
+  if (v) g_object_unref(v);
+  return out;
+}
 
 // Read with its length: a NUL inside must not cut a name or a text short.
 std::optional<std::string> string_property(JSCValue* obj, const char* name) {
@@ -149,39 +160,40 @@ std::string not_allowed(std::string_view what, std::string_view label) {
 
 Bridge::Bridge(WindowRegistry& windows, Dispatcher& dispatcher, const Dbs& dbs)
     : windows_(windows), dispatcher_(dispatcher), dbs_(dbs) {
-  windows_.on_create([this](Window& w) { attach(w); });
+  windows_.on_create([this](Window& w, PageView& page) { attach(w, page); });
 }
 
-void Bridge::attach(Window& w) {
-  WebKitUserContentManager* ucm = w.content_manager();
-  std::string script = page_object_script(w.label());
+void Bridge::attach(Window& w, PageView& page) {
+  WebKitUserContentManager* ucm = page.content_manager;
+  std::string script = page_object_script(w.label(), page.successor);
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, user_script);
   webkit_user_script_unref(user_script);
 
-  auto* data = new HandlerData{this, w.label()};
+  auto* data = new HandlerData{this, w.label(), ucm};
   std::string signal = std::string("script-message-with-reply-received::") + kBridgeChannel;
   g_signal_connect_data(ucm, signal.c_str(), G_CALLBACK(&Bridge::on_message), data,
                         [](gpointer d, GClosure*) { delete static_cast<HandlerData*>(d); }, GConnectFlags(0));
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kBridgeChannel, nullptr);
 
-  if (w.label() == "main") attach_file_drop(w, windows_);
+  if (w.label() == "main" && !page.successor) attach_file_drop(w, windows_);
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                             gpointer data) {
   auto* d = static_cast<HandlerData*>(data);
   try {
-    d->bridge->handle(d->label, message, reply);
+    d->bridge->handle(d->label, d->content_manager, message, reply);
   } catch (const std::exception& e) {
     webkit_script_message_reply_return_error_message(reply, settle(Error{e.what(), true}).c_str());
   }
   return TRUE;
 }
 
-void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply) {
+void Bridge::handle(const std::string& label, WebKitUserContentManager* from, JSCValue* message,
+                    WebKitScriptMessageReply* reply) {
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
   if (!jsc_value_is_object(message)) return pending->error("The bridge message is not an object");
   std::string op = string_property(message, "op").value_or("");
@@ -216,14 +228,35 @@ void Bridge::handle(const std::string& label, JSCValue* message, WebKitScriptMes
       if (!payload) return pending->error("Invalid event payload: " + payload.error().message);
       deliver_event(windows_, target->has_value() ? std::optional<std::string_view>(**target) : std::nullopt, event,
                     payload->dump(), label);
-    } else if (Window* w = windows_.find(label)) {
-      auto& set = w->listened_events();
+    } else if (Window* w = windows_.find(label); PageView* page = w ? w->page_with(from) : nullptr) {
+      auto& set = page->listened;
       if (op == "listen") {
         set.insert(event);
       } else if (auto it = set.find(event); it != set.end()) {
         set.erase(it);
       }
     }
+    return pending->ok("null");
+  }
+
+  if (op == "renew" || op == "handover" || op == "renewed") {
+    if (!may_renew(label)) return pending->error(not_allowed("Renewing the page is", label));
+    if (op == "handover") {
+      Window* w = windows_.find(label);
+      PageView* page = w ? w->page_with(from) : nullptr;
+      return pending->ok(page && page->successor ? page->handover : "null");
+    }
+    if (op == "renewed") {
+      pending->ok("null");
+      windows_.finish_renewal(label, from, true_property(message, "ready"));
+      return;
+    }
+    auto handover = string_property(message, "handover").value_or("null");
+    if (handover.size() > kMaxHandoverBytes) return pending->error("The page's handover is too large");
+    auto parsed = parse_json_strict(handover);
+    if (!parsed) return pending->error("Invalid handover: " + parsed.error().message);
+    auto renewed = windows_.renew(label, parsed->dump());
+    if (!renewed) return pending->error(renewed.error().message);
     return pending->ok("null");
   }
 

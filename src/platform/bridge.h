@@ -13,6 +13,7 @@ namespace vl {
 
 class Window;
 class WindowRegistry;
+struct PageView;
 
 class Bridge {
  public:
@@ -25,10 +26,11 @@ class Bridge {
   void on_quit(std::function<void()> fn) { quit_ = std::move(fn); }
 
  private:
-  void attach(Window& w);
+  void attach(Window& w, PageView& page);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer data);
-  void handle(const std::string& label, JSCValue* message, WebKitScriptMessageReply* reply);
+  void handle(const std::string& label, WebKitUserContentManager* from, JSCValue* message,
+              WebKitScriptMessageReply* reply);
 
   WindowRegistry& windows_;
   Dispatcher& dispatcher_;

@@ -12,8 +12,8 @@ namespace {
 constexpr const char* kDeliverBody =
     "if (typeof window.__vesperlumenDeliver === 'function') window.__vesperlumenDeliver(event, payload, sender);";
 
-void deliver_to(Window& w, std::string_view event, const std::string& payload_json, std::string_view sender) {
-  if (!w.listened_events().count(std::string(event))) return;
+void deliver_to(PageView& page, std::string_view event, const std::string& payload_json, std::string_view sender) {
+  if (!page.listened.count(std::string(event))) return;
   GVariantDict dict;
   g_variant_dict_init(&dict, nullptr);
   std::string name(event);
@@ -21,8 +21,13 @@ void deliver_to(Window& w, std::string_view event, const std::string& payload_js
   g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
   std::string from(sender);
   g_variant_dict_insert(&dict, "sender", "s", from.c_str());
-  webkit_web_view_call_async_javascript_function(w.web_view(), kDeliverBody, -1, g_variant_dict_end(&dict), nullptr,
+  webkit_web_view_call_async_javascript_function(page.view, kDeliverBody, -1, g_variant_dict_end(&dict), nullptr,
                                                  nullptr, nullptr, nullptr, nullptr);
+}
+
+// A window being renewed has two pages; both see everything until one goes.
+void deliver_to(Window& w, std::string_view event, const std::string& payload_json, std::string_view sender) {
+  for (PageView* page : w.pages()) deliver_to(*page, event, payload_json, sender);
 }
 
 }  // namespace

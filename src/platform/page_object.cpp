@@ -50,6 +50,7 @@ constexpr std::string_view kScript = R"JS(
 
   const api = Object.freeze({
     label: __LABEL__,
+    successor: __SUCCESSOR__,
     // invoke(name, args) sends the argument object; invoke(name, bytes, {headers})
     // sends raw bytes (a Uint8Array or ArrayBuffer) with request headers.
     invoke(name, args, options) {
@@ -112,6 +113,18 @@ constexpr std::string_view kScript = R"JS(
     quit() {
       return send({ op: "quit" });
     },
+    // An output page asks for a fresh copy of itself, with what the copy needs to
+    // carry on; the copy reads that, then answers whether it is ready to be shown
+    // in its place.
+    renewPage(handover) {
+      return send({ op: "renew", handover: text(handover) });
+    },
+    handover() {
+      return send({ op: "handover" });
+    },
+    finishRenewal(ready) {
+      return send({ op: "renewed", ready: Boolean(ready) });
+    },
   });
   Object.defineProperty(window, "vesperlumen", { value: api, enumerable: false, configurable: false, writable: false });
   Object.defineProperty(window, "__vesperlumenDeliver", { value: deliver, enumerable: false, configurable: false, writable: false });
@@ -120,12 +133,12 @@ constexpr std::string_view kScript = R"JS(
 
 }  // namespace
 
-std::string page_object_script(std::string_view label) {
+std::string page_object_script(std::string_view label, bool successor) {
   std::string script(kScript);
   // The label is ours (checked characters); JSON makes it a string literal.
   std::string literal = Json(std::string(label)).dump();
-  auto at = script.find("__LABEL__");
-  script.replace(at, 9, literal);
+  script.replace(script.find("__LABEL__"), 9, literal);
+  script.replace(script.find("__SUCCESSOR__"), 13, successor ? "true" : "false");
   return script;
 }
 

@@ -8,6 +8,11 @@
 namespace vl {
 namespace {
 
+// How long a renewal's page has to say it is ready, and how long it is drawn unseen
+// after that before it is shown.
+constexpr guint kSuccessorReadyMs = 20000;
+constexpr guint kSuccessorSettleMs = 500;
+
 bool valid_label(std::string_view label) {
   if (label.empty() || label.size() > 64) return false;
   return std::all_of(label.begin(), label.end(), [](char c) {
@@ -44,18 +49,24 @@ gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog*, gpointer) { retur
 }  // namespace
 
 // A page that crashes again right after its reload is reloaded after a pause,
-// so a page that cannot run does not keep a core busy.
+// so a page that cannot run does not keep a core busy. A renewal's page that
+// crashes is given up; the shown page stays.
 void WindowRegistry::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                                gpointer data) {
   auto* w = static_cast<Window*>(data);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  log_line("ERROR", "the web page of window " + w->label() +
-                        (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " ran out of memory" : " crashed") +
-                        "; reloading it");
-  w->listened_events().clear();
+  const char* what = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? " ran out of memory" : " crashed";
+  PageView* page = w->page_of(view);
+  if (!page) return;
+  if (page->successor) {
+    w->registry_->drop_successor(*w, std::string("its new page") + what);
+    return;
+  }
+  log_line("ERROR", "the web page of window " + w->label() + what + "; reloading it");
+  page->listened.clear();
   gint64 now = g_get_monotonic_time();
-  bool again = w->last_crash_us_ != 0 && now - w->last_crash_us_ < 10 * G_USEC_PER_SEC;
-  w->last_crash_us_ = now;
+  bool again = page->last_crash_us != 0 && now - page->last_crash_us < 10 * G_USEC_PER_SEC;
+  page->last_crash_us = now;
   if (!again) {
     webkit_web_view_reload(view);
     return;
@@ -74,12 +85,13 @@ void WindowRegistry::on_web_process_terminated(WebKitWebView* view, WebKitWebPro
       new Later{w->registry_, w->label_}, [](gpointer d) { delete static_cast<Later*>(d); });
 }
 
-namespace {
-
-void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void WindowRegistry::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   // A new document starts without listeners.
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<Window*>(data)->listened_events().clear();
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  if (PageView* page = static_cast<Window*>(data)->page_of(view)) page->listened.clear();
 }
+
+namespace {
 
 void on_view_close(WebKitWebView*, gpointer data) {
   gtk_widget_destroy(GTK_WIDGET(static_cast<Window*>(data)->gtk_window()));
@@ -135,22 +147,9 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
   w->page_uri_ = app_page_uri(o.page);
   w->registry_ = this;
 
-  w->content_manager_ = webkit_user_content_manager_new();
-  WebKitSettings* settings = make_settings();
-  WebKitWebsitePolicies* policies =
-      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
-  w->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                          w->content_manager_, "settings", settings, "website-policies", policies,
-                                          "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
-  g_object_unref(policies);
-
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   w->window_ = GTK_WINDOW(window);
   gtk_window_set_title(w->window_, o.title.c_str());
-  if (o.min_width > 0 || o.min_height > 0)
-    gtk_widget_set_size_request(GTK_WIDGET(w->view_), o.min_width > 0 ? o.min_width : -1,
-                                o.min_height > 0 ? o.min_height : -1);
   gtk_window_set_decorated(w->window_, o.decorated);
   gtk_window_set_resizable(w->window_, o.resizable);
   gtk_window_set_keep_above(w->window_, o.keep_above);
@@ -158,6 +157,10 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
   gtk_window_set_focus_on_map(w->window_, o.focus_on_map);
   if (accel_group_) gtk_window_add_accel_group(w->window_, accel_group_);
 
+  // Every view of the window fills the overlay; a renewal's view lies on top.
+  w->views_ = gtk_overlay_new();
+  if (o.min_width > 0 || o.min_height > 0)
+    gtk_widget_set_size_request(w->views_, o.min_width > 0 ? o.min_width : -1, o.min_height > 0 ? o.min_height : -1);
   GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   if (o.menu_bar) gtk_box_pack_start(GTK_BOX(box), o.menu_bar, FALSE, FALSE, 0);
   if (o.fixed_view_size) {
@@ -165,11 +168,11 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
     // asks for, so the view keeps its size when the window manager clamps the
     // window to the screen.
     w->fixed_holder_ = gtk_layout_new(nullptr, nullptr);
-    gtk_layout_put(GTK_LAYOUT(w->fixed_holder_), GTK_WIDGET(w->view_), 0, 0);
+    gtk_layout_put(GTK_LAYOUT(w->fixed_holder_), w->views_, 0, 0);
     gtk_box_pack_start(GTK_BOX(box), w->fixed_holder_, TRUE, TRUE, 0);
     w->set_content_size(o.width, o.height);
   } else {
-    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(w->view_), TRUE, TRUE, 0);
+    gtk_box_pack_start(GTK_BOX(box), w->views_, TRUE, TRUE, 0);
   }
   gtk_container_add(GTK_CONTAINER(window), box);
   // Sizes are the web view's: the menu bar comes on top of them, measured with
@@ -180,28 +183,141 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
     gtk_widget_get_preferred_height(o.menu_bar, nullptr, &menu_height);
   }
   if (!o.fixed_view_size) gtk_window_set_default_size(w->window_, o.width, o.height + menu_height);
-
-  g_signal_connect(w->view_, "decide-policy", G_CALLBACK(on_decide_policy), w);
-  g_signal_connect(w->view_, "create", G_CALLBACK(on_create_web_view), w);
-  g_signal_connect(w->view_, "script-dialog", G_CALLBACK(on_script_dialog), w);
-  g_signal_connect(w->view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), w);
-  g_signal_connect(w->view_, "load-changed", G_CALLBACK(on_load_changed), w);
-  g_signal_connect(w->view_, "close", G_CALLBACK(on_view_close), w);
   g_signal_connect(window, "destroy", G_CALLBACK(&WindowRegistry::on_window_destroy), w);
 
   windows_.emplace(o.label, std::move(owned));
-  for (auto& fn : create_callbacks_) fn(*w);
-
-  webkit_web_view_load_uri(w->view_, w->page_uri_.c_str());
+  add_view(*w, false);
   if (o.maximized) gtk_window_maximize(w->window_);
   if (o.visible) gtk_widget_show_all(window);
-  gtk_widget_grab_focus(GTK_WIDGET(w->view_));
+  gtk_widget_grab_focus(GTK_WIDGET(w->page_->view));
   return w;
+}
+
+PageView& WindowRegistry::add_view(Window& w, bool successor) {
+  auto& slot = successor ? w.successor_ : w.page_;
+  slot = std::make_unique<PageView>();
+  PageView* page = slot.get();
+  page->successor = successor;
+  page->content_manager = webkit_user_content_manager_new();
+  WebKitSettings* settings = make_settings();
+  WebKitWebsitePolicies* policies =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  page->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
+                                            page->content_manager, "settings", settings, "website-policies", policies,
+                                            "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  g_object_unref(policies);
+
+  g_signal_connect(page->view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
+  g_signal_connect(page->view, "create", G_CALLBACK(on_create_web_view), &w);
+  g_signal_connect(page->view, "script-dialog", G_CALLBACK(on_script_dialog), &w);
+  g_signal_connect(page->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &w);
+  g_signal_connect(page->view, "load-changed", G_CALLBACK(&WindowRegistry::on_load_changed), &w);
+  g_signal_connect(page->view, "close", G_CALLBACK(on_view_close), &w);
+
+  GtkWidget* view = GTK_WIDGET(page->view);
+  // Not seen until it takes over, but drawn all along (GDK skips a view that is fully
+  // transparent, which then shows nothing for a few frames once it is made opaque).
+  if (successor) gtk_widget_set_opacity(view, 1.0 / 255.0);
+  gtk_overlay_add_overlay(GTK_OVERLAY(w.views_), view);
+  for (auto& fn : create_callbacks_) fn(w, *page);
+  webkit_web_view_load_uri(page->view, w.page_uri_.c_str());
+  if (successor) gtk_widget_show(view);
+  return *page;
+}
+
+void WindowRegistry::drop_view(Window& w, std::unique_ptr<PageView> page) {
+  g_signal_handlers_disconnect_by_data(page->view, &w);
+  gtk_widget_destroy(GTK_WIDGET(page->view));
+  g_object_unref(page->content_manager);
+}
+
+void WindowRegistry::drop_successor(Window& w, const std::string& why) {
+  if (!w.successor_) return;
+  log_line("ERROR", "the page of window " + w.label() + " was not renewed: " + why);
+  if (w.successor_timeout_) g_source_remove(w.successor_timeout_);
+  w.successor_timeout_ = 0;
+  drop_view(w, std::move(w.successor_));
+}
+
+// Runs fn on the window after ms, unless the window or its renewal is gone by then;
+// replaces what was waiting before.
+void WindowRegistry::after_successor(Window& w, guint ms, void (WindowRegistry::*fn)(Window&)) {
+  struct Pending {
+    WindowRegistry* registry;
+    std::string label;
+    void (WindowRegistry::*fn)(Window&);
+  };
+  if (w.successor_timeout_) g_source_remove(w.successor_timeout_);
+  w.successor_timeout_ = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, ms,
+      [](gpointer d) -> gboolean {
+        auto* p = static_cast<Pending*>(d);
+        Window* still = p->registry->find(p->label);
+        if (still && still->successor_) {
+          still->successor_timeout_ = 0;
+          (p->registry->*(p->fn))(*still);
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Pending{this, w.label(), fn}, [](gpointer d) { delete static_cast<Pending*>(d); });
+}
+
+Status WindowRegistry::renew(std::string_view label, std::string handover_json) {
+  Window* w = find(label);
+  if (!w) return fail("No window labelled " + std::string(label) + " is open");
+  if (w->successor_) return ok();
+  add_view(*w, true).handover = std::move(handover_json);
+  // A page that never says it is ready is given up, and the shown one stays.
+  after_successor(*w, kSuccessorReadyMs, &WindowRegistry::give_up_successor);
+  return ok();
+}
+
+void WindowRegistry::give_up_successor(Window& w) { drop_successor(w, "its new page did not get ready in time"); }
+
+void WindowRegistry::finish_renewal(std::string_view label, WebKitUserContentManager* from, bool ready) {
+  Window* w = find(label);
+  if (!w || !w->successor_ || w->successor_->content_manager != from || w->successor_->ready) return;
+  if (!ready) return drop_successor(*w, "its new page could not take over");
+  // The page has painted what it shows; the window gets that frame a moment later
+  // (later still on a busy machine), so the new view is shown only after a pause.
+  w->successor_->ready = true;
+  after_successor(*w, kSuccessorSettleMs, &WindowRegistry::promote_successor);
+}
+
+void WindowRegistry::promote_successor(Window& w) {
+  // The window's focus widget, also while another window is active: keys reach the
+  // new page whenever the window gets the keyboard (Escape ends the presentation).
+  const bool had_focus = gtk_widget_is_focus(GTK_WIDGET(w.page_->view));
+  auto old = std::move(w.page_);
+  w.page_ = std::move(w.successor_);
+  w.page_->successor = false;
+  gtk_widget_set_opacity(GTK_WIDGET(w.page_->view), 1.0);
+  drop_view(w, std::move(old));
+  if (had_focus) gtk_widget_grab_focus(GTK_WIDGET(w.page_->view));
+}
+
+std::vector<PageView*> Window::pages() const {
+  std::vector<PageView*> out{page_.get()};
+  if (successor_) out.push_back(successor_.get());
+  return out;
+}
+
+PageView* Window::page_with(WebKitUserContentManager* content_manager) const {
+  for (PageView* p : pages())
+    if (p->content_manager == content_manager) return p;
+  return nullptr;
+}
+
+PageView* Window::page_of(WebKitWebView* view) const {
+  for (PageView* p : pages())
+    if (p->view == view) return p;
+  return nullptr;
 }
 
 void Window::set_content_size(int width, int height) {
   if (fixed_holder_) {
-    gtk_widget_set_size_request(GTK_WIDGET(view_), width, height);
+    gtk_widget_set_size_request(views_, width, height);
     gtk_layout_set_size(GTK_LAYOUT(fixed_holder_), width, height);
     // A size the program chose: the window manager keeps it even where the
     // window then reaches past the edge of the screen.
@@ -224,7 +340,8 @@ void WindowRegistry::on_window_destroy(GtkWidget*, gpointer data) {
 }
 
 void WindowRegistry::forget(Window* w) {
-  g_object_unref(w->content_manager_);
+  if (w->successor_timeout_) g_source_remove(w->successor_timeout_);
+  for (PageView* p : w->pages()) g_object_unref(p->content_manager);
   windows_.erase(w->label_);
 }
 

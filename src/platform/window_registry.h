@@ -26,6 +26,12 @@
 //
 // Commands reach windows through the desktop services that main hands to
 // register_all_commands (GtkScreens for the output screens).
+//
+// A window's page can be renewed: renew() loads the same page in a fresh web view
+// (and so a fresh web process) on top of the shown one, invisible; events reach
+// both; once the new page calls finish_renewal(ready=true) it is shown and the old
+// view and its process go. An output window uses this to give back what the web
+// engine keeps of every slide it has drawn.
 // Under --automation every view is created for WebKitWebDriver, so each window is
 // one of the WebDriver session's window handles.
 #pragma once
@@ -67,12 +73,26 @@ struct WindowOptions {
   GtkWidget* menu_bar = nullptr;
 };
 
+// One web view of a window with its own content manager, so the bridge knows
+// which of the window's pages a message came from.
+struct PageView {
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* content_manager = nullptr;
+  // Events the page listens to; the bridge delivers only these. Cleared when a
+  // new document loads.
+  std::multiset<std::string> listened;
+  bool successor = false;  // loading behind the shown page to take its place
+  bool ready = false;      // a successor that said it shows what the page shows
+  std::string handover = "null";  // JSON the shown page left for the successor
+  gint64 last_crash_us = 0;
+};
+
 class Window {
  public:
   const std::string& label() const { return label_; }
   GtkWindow* gtk_window() const { return window_; }
-  WebKitWebView* web_view() const { return view_; }
-  WebKitUserContentManager* content_manager() const { return content_manager_; }
+  // The shown page's view.
+  WebKitWebView* web_view() const { return page_->view; }
 
   // Sets the size of the web view (logical pixels) and fits the window to it;
   // before the window is shown this is the size it opens with.
@@ -81,21 +101,27 @@ class Window {
   // Runs when the window is destroyed, before the Window object goes away.
   void on_destroy(std::function<void()> fn) { destroy_callbacks_.push_back(std::move(fn)); }
 
-  // Events the page listens to; the bridge delivers only these. Cleared when a
-  // new document loads.
-  std::multiset<std::string>& listened_events() { return listened_; }
+  // Events the shown page listens to.
+  std::multiset<std::string>& listened_events() { return page_->listened; }
+
+  // The shown page, then the one loading behind it while the page is renewed.
+  std::vector<PageView*> pages() const;
+  // The page whose content manager that is; null for none of this window's.
+  PageView* page_with(WebKitUserContentManager* content_manager) const;
 
  private:
   friend class WindowRegistry;
+  PageView* page_of(WebKitWebView* view) const;
+
   std::string label_;
   std::string page_uri_;
   GtkWindow* window_ = nullptr;
-  WebKitWebView* view_ = nullptr;
-  WebKitUserContentManager* content_manager_ = nullptr;
+  std::unique_ptr<PageView> page_;
+  std::unique_ptr<PageView> successor_;
+  guint successor_timeout_ = 0;
+  GtkWidget* views_ = nullptr;         // the GtkOverlay that stacks the window's views
   GtkWidget* fixed_holder_ = nullptr;  // the GtkLayout around a fixed-size view
   std::vector<std::function<void()>> destroy_callbacks_;
-  std::multiset<std::string> listened_;
-  gint64 last_crash_us_ = 0;
   class WindowRegistry* registry_ = nullptr;
 };
 
@@ -107,9 +133,9 @@ class WindowRegistry {
   WindowRegistry(const WindowRegistry&) = delete;
   WindowRegistry& operator=(const WindowRegistry&) = delete;
 
-  // Called for every new window after its view exists and before its page loads
-  // (the page bridge attaches itself here).
-  void on_create(std::function<void(Window&)> fn) { create_callbacks_.push_back(std::move(fn)); }
+  // Called for every new view of a window (its first, and each renewal's) before
+  // its page loads (the page bridge attaches itself here).
+  void on_create(std::function<void(Window&, PageView&)> fn) { create_callbacks_.push_back(std::move(fn)); }
   // Called for every window that is destroyed, after its own callbacks.
   void on_any_destroy(std::function<void(const std::string& label)> fn) { any_destroy_.push_back(std::move(fn)); }
 
@@ -119,6 +145,14 @@ class WindowRegistry {
   Result<Window*> open(const WindowOptions& options);
   Window* find(std::string_view label) const;
   bool close(std::string_view label);
+
+  // Starts loading a fresh copy of the window's page behind the shown one, which
+  // can read `handover_json` (what the shown page left for it); nothing to do while
+  // one is loading already.
+  Status renew(std::string_view label, std::string handover_json);
+  // The new page's answer: ready, it takes the shown page's place; not ready, it
+  // goes. Answers from any other page are ignored.
+  void finish_renewal(std::string_view label, WebKitUserContentManager* from, bool ready);
   std::vector<std::string> labels() const;
   std::vector<Window*> windows() const;
 
@@ -130,13 +164,21 @@ class WindowRegistry {
  private:
   static void on_window_destroy(GtkWidget*, gpointer self_window);
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self_window);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self_window);
+  // The window's first view, or the renewal's; in place before the create callbacks run.
+  PageView& add_view(Window& w, bool successor);
+  void drop_view(Window& w, std::unique_ptr<PageView> page);
+  void drop_successor(Window& w, const std::string& why);
+  void give_up_successor(Window& w);
+  void promote_successor(Window& w);
+  void after_successor(Window& w, guint ms, void (WindowRegistry::*fn)(Window&));
   void forget(Window* w);
 
   WebKitWebContext* context_;
   bool automation_;
   GtkAccelGroup* accel_group_ = nullptr;
   std::map<std::string, std::unique_ptr<Window>, std::less<>> windows_;
-  std::vector<std::function<void(Window&)>> create_callbacks_;
+  std::vector<std::function<void(Window&, PageView&)>> create_callbacks_;
   std::vector<std::function<void(const std::string&)>> any_destroy_;
   SaveDialogPaths save_dialog_paths_;
 };

@@ -45,6 +45,27 @@ export function windowLabel() {
   return globalThis.vesperlumen?.label ?? '';
 }
 
+// True in a page loaded behind its window's shown page to take its place.
+export function isSuccessorPage() {
+  return globalThis.vesperlumen?.successor === true;
+}
+
+// An output page asks for a fresh copy of itself (in a new web process), loaded
+// behind it, and leaves it `handover` (JSON-able); the copy reads it with
+// readHandover(), calls finishRenewal(true) once it shows what this page shows,
+// and then takes its place, or finishRenewal(false) to go.
+export function renewPage(handover = null) {
+  return guarded(() => host().renewPage(handover));
+}
+
+export function readHandover() {
+  return guarded(() => host().handover());
+}
+
+export function finishRenewal(ready) {
+  return guarded(() => host().finishRenewal(ready));
+}
+
 // To every window that listens.
 export function emit(name, payload) {
   return guarded(() => host().emit(name, payload));

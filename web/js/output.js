@@ -1,12 +1,13 @@
 // The page of every output window and of the stream window: a full-window stage
 // that draws what the control window sends, plays video items and reports them,
-// and ends the presentation on Escape.
+// ends the presentation on Escape, and has itself renewed after many slides.
 import { closeAllScreens, emit, listen, windowLabel } from './api.js';
-import { initDesktopFeel } from './desktop.js';
+import { finishRenewal, initDesktopFeel, isSuccessorPage, readHandover, renewPage } from './desktop.js';
 import {
   EVENT_READY, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, normalizeOutputState, parseVideoCommand, readyPayload,
   videoStatePayload,
 } from './output-state.js';
+import { createRenewalCounter, handoverOf, playsVideoItem, takeOver } from './output-renewal.js';
 import { createStage } from './render.js';
 
 const report = (err) => console.error(err);
@@ -38,9 +39,20 @@ async function start() {
     const cmd = parseVideoCommand(event.payload);
     if (cmd) stage.control(cmd);
   });
+  const renewal = createRenewalCounter({
+    request: () => renewPage(handoverOf(document)).catch(report),
+    busy: () => playsVideoItem(document),
+  });
+  // A copy loaded to take this window's place: its first state is on screen already.
+  let takingOver = isSuccessorPage();
+  const handover = takingOver ? readHandover().catch((err) => { report(err); return null; }) : null;
   await listen(EVENT_STATE, (event) => {
     if (event.sender !== CONTROL_WINDOW) return;
-    stage.render(normalizeOutputState(event.payload), { animate: true });
+    const first = takingOver;
+    takingOver = false;
+    const drewNew = stage.render(normalizeOutputState(event.payload), { animate: !first });
+    if (first) handover.then((h) => takeOver(document, window, h, finishRenewal)).catch(report);
+    if (drewNew) renewal.drew();
   });
   // Listening now: the control window answers with the current state.
   await emit(EVENT_READY, readyPayload(label));

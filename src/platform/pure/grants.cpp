@@ -17,6 +17,7 @@ struct Grant {
   bool any_event;
   std::span<const std::string_view> own_events;
   bool quit;
+  bool renew;
 };
 
 constexpr std::string_view kOutputCommands[] = {"close_all_screens"};
@@ -25,8 +26,8 @@ constexpr std::string_view kControlWindow = "main";
 
 // Any label that no pattern matches (the identification overlays "id-N") gets nothing.
 constexpr Grant kGrants[] = {
-    {"main", true, {}, true, true, true, true, {}, true},
-    {"out-*", false, kOutputCommands, true, false, true, false, kOutputEvents, false},
+    {"main", true, {}, true, true, true, true, {}, true, false},
+    {"out-*", false, kOutputCommands, true, false, true, false, kOutputEvents, false, true},
 };
 
 template <class Pred>
@@ -84,6 +85,10 @@ bool may_use_media_urls(std::string_view label) {
 
 bool may_quit(std::string_view label) {
   return any_grant(label, [](const Grant& g) { return g.quit; });
+}
+
+bool may_renew(std::string_view label) {
+  return any_grant(label, [](const Grant& g) { return g.renew; });
 }
 
 Result<std::optional<std::string>> event_target(std::string_view label, std::string_view event,

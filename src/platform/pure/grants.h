@@ -29,5 +29,7 @@ bool may_use_dialogs(std::string_view label);
 bool may_use_media_urls(std::string_view label);
 // Ending the program (the control page, once the operator confirmed).
 bool may_quit(std::string_view label);
+// Loading a fresh copy of the window's own page to take its place (the output windows).
+bool may_renew(std::string_view label);
 
 }  // namespace vl

@@ -14,15 +14,16 @@ TEST(Grants, ByNativeLabel) {
     bool dialogs;
     bool media_urls;
     bool quit;
+    bool renew;
   } cases[] = {
-      {"main", true, true, true, true, true, true},
-      {"out-0", false, true, true, false, true, false},
-      {"out-stream", false, true, true, false, true, false},
-      {"id-0", false, false, false, false, false, false},
-      {"", false, false, false, false, false, false},
-      {"mainx", false, false, false, false, false, false},
-      {"xmain", false, false, false, false, false, false},
-      {"out", false, false, false, false, false, false},
+      {"main", true, true, true, true, true, true, false},
+      {"out-0", false, true, true, false, true, false, true},
+      {"out-stream", false, true, true, false, true, false, true},
+      {"id-0", false, false, false, false, false, false, false},
+      {"", false, false, false, false, false, false, false},
+      {"mainx", false, false, false, false, false, false, false},
+      {"xmain", false, false, false, false, false, false, false},
+      {"out", false, false, false, false, false, false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(may_call_command(c.label, "list_media"), c.list_media) << c.label;
@@ -31,6 +32,7 @@ TEST(Grants, ByNativeLabel) {
     EXPECT_EQ(may_use_dialogs(c.label), c.dialogs) << c.label;
     EXPECT_EQ(may_use_media_urls(c.label), c.media_urls) << c.label;
     EXPECT_EQ(may_quit(c.label), c.quit) << c.label;
+    EXPECT_EQ(may_renew(c.label), c.renew) << c.label;
   }
 }
 

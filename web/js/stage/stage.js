@@ -51,6 +51,7 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
     widgetView.render(state.widget);
   }
 
+  /** Draws the state; answers whether it drew something new (not the same slide again). */
   function render(stateIn, { animate = false } = {}) {
     const state = stateIn && typeof stateIn === 'object' ? stateIn : {};
     current = state;
@@ -81,24 +82,27 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
       drawWidget(state);
       const w = state.widget;
       const signature = [w.type, w.mode, w.title, w.format, w.seconds, w.target].join('|');
-      if (animate && signature !== lastSignature) playTransition(content, transition, speed);
+      const changed = signature !== lastSignature;
+      if (animate && changed) playTransition(content, transition, speed);
       lastSignature = signature;
-      return;
+      return changed;
     }
     area.hidden = true;
     const columns = visible ? state.columns : null;
     const key = layerKey(columns);
-    if (key !== lastLayerKey) {
+    const redrawn = key !== lastLayerKey;
+    if (redrawn) {
       lastLayerKey = key;
       layers.draw(theme, columns, info);
     }
     layers.scheduleLive(state.black);
-    if (!visible) return;
+    if (!visible) return false;
     const signature = JSON.stringify(state.columns);
     if (animate && signature !== lastSignature) {
       for (const el of layers.animatedLayers()) playTransition(el, transition, speed);
     }
     lastSignature = signature;
+    return redrawn;
   }
 
   function refit() {
