@@ -1,9 +1,9 @@
 #include "lyrics/slide_json.h"
 
+#include "core/json_fields.h"
+
 namespace vl::lyrics {
 namespace {
-
-OJson opt(const std::optional<std::string>& v) { return v ? OJson(*v) : OJson(nullptr); }
 
 OJson slide_json(const Slide& s) {
   OJson lines = OJson::array();
@@ -11,7 +11,7 @@ OJson slide_json(const Slide& s) {
     OJson segs = OJson::array();
     for (const auto& g : l.segments) {
       OJson seg = OJson::object();
-      seg["chord"] = opt(g.chord);
+      seg["chord"] = json_or_null(g.chord);
       seg["text"] = g.text;
       segs.push_back(std::move(seg));
     }
@@ -21,13 +21,13 @@ OJson slide_json(const Slide& s) {
     lines.push_back(std::move(line));
   }
   OJson o = OJson::object();
-  o["label"] = opt(s.label);
-  o["key"] = opt(s.key);
-  o["custom_key"] = opt(s.custom_key);
+  o["label"] = json_or_null(s.label);
+  o["key"] = json_or_null(s.key);
+  o["custom_key"] = json_or_null(s.custom_key);
   o["raw"] = s.raw;
   o["text"] = s.text;
   o["lines"] = std::move(lines);
-  o["translit"] = opt(s.translit);
+  o["translit"] = json_or_null(s.translit);
   return o;
 }
 
@@ -50,9 +50,9 @@ OJson song_json(const Song& song) {
   o["title"] = song.title;
   o["lang"] = song.lang;
   o["body"] = song.body;
-  o["author"] = opt(song.author);
-  o["key"] = opt(song.key);
-  o["original_key"] = opt(song.original_key);
+  o["author"] = json_or_null(song.author);
+  o["key"] = json_or_null(song.key);
+  o["original_key"] = json_or_null(song.original_key);
   o["slides"] = slides_json(song.slides);
   return o;
 }
