@@ -59,7 +59,7 @@ void WindowRegistry::on_web_process_terminated(WebKitWebView* view, WebKitWebPro
   PageView* page = w->page_of(view);
   if (!page) return;
   if (page->successor) {
-    w->registry_->drop_successor(*w, std::string("its new page") + what);
+    w->registry_->fail_successor(*w, std::string("its new page") + what);
     return;
   }
   log_line("ERROR", "the web page of window " + w->label() + what + "; reloading it");
@@ -275,10 +275,19 @@ Status WindowRegistry::renew(std::string_view label, std::string handover_json) 
 
 void WindowRegistry::give_up_successor(Window& w) { drop_successor(w, "its new page did not get ready in time"); }
 
+// From inside the new view's own signals: it is destroyed once they have returned.
+void WindowRegistry::fail_successor(Window& w, std::string why) {
+  w.successor_->failure = std::move(why);
+  after_successor(w, 0, &WindowRegistry::drop_failed_successor);
+}
+
+void WindowRegistry::drop_failed_successor(Window& w) { drop_successor(w, std::string(w.successor_->failure)); }
+
 void WindowRegistry::finish_renewal(std::string_view label, WebKitUserContentManager* from, bool ready) {
   Window* w = find(label);
-  if (!w || !w->successor_ || w->successor_->content_manager != from || w->successor_->ready) return;
-  if (!ready) return drop_successor(*w, "its new page could not take over");
+  if (!w || !w->successor_ || w->successor_->content_manager != from) return;
+  if (w->successor_->ready || !w->successor_->failure.empty()) return;
+  if (!ready) return fail_successor(*w, "its new page could not take over");
   // The page has painted what it shows; the window gets that frame a moment later
   // (later still on a busy machine), so the new view is shown only after a pause.
   w->successor_->ready = true;

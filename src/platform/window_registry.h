@@ -83,6 +83,7 @@ struct PageView {
   std::multiset<std::string> listened;
   bool successor = false;  // loading behind the shown page to take its place
   bool ready = false;      // a successor that said it shows what the page shows
+  std::string failure;     // why a successor is being dropped
   std::string handover = "null";  // JSON the shown page left for the successor
   gint64 last_crash_us = 0;
 };
@@ -170,6 +171,8 @@ class WindowRegistry {
   void drop_view(Window& w, std::unique_ptr<PageView> page);
   void drop_successor(Window& w, const std::string& why);
   void give_up_successor(Window& w);
+  void fail_successor(Window& w, std::string why);
+  void drop_failed_successor(Window& w);
   void promote_successor(Window& w);
   void after_successor(Window& w, guint ms, void (WindowRegistry::*fn)(Window&));
   void forget(Window* w);

@@ -8,13 +8,12 @@ import fs from 'node:fs';
 import { launch, stopAll } from './harness.js';
 import { makeVideo } from './output-support.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { scriptIn, songLive, switchToLabel, waitFor } from './support.js';
+import { activeWindowName, scriptIn, songLive, switchToLabel, waitFor } from './support.js';
 import { webProcesses } from '../../bench/e2e/web-process-memory.js';
 
 after(stopAll);
 
 const alive = (pid) => fs.existsSync(`/proc/${pid}`);
-const activeWindowName = (app) => app.x11('xdotool', ['getactivewindow', 'getwindowname']).trim();
 
 async function streamHandles(app) {
   const handles = [];

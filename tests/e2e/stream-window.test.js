@@ -6,11 +6,9 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { scriptIn, sleep, songLive, switchToLabel, waitFor } from './support.js';
+import { activeWindowName, scriptIn, sleep, songLive, switchToLabel, waitFor } from './support.js';
 
 after(stopAll);
-
-const activeWindowName = (app) => app.x11('xdotool', ['getactivewindow', 'getwindowname']).trim();
 
 // The size of the X window with this exact title, as the X server has it.
 function windowSize(app, title) {

@@ -158,6 +158,9 @@ export async function activateControlWindow(app) {
   }, 15000, 300);
 }
 
+/** The title of the window that has the keyboard. */
+export const activeWindowName = (app) => app.x11('xdotool', ['getactivewindow', 'getwindowname']).trim();
+
 /** Real key presses (XTEST) into the focused window, at an operator's pace: xdotool key names or text to type. */
 export const pressKeys = (app, ...names) => app.x11('xdotool', ['key', '--delay', '150', ...names]);
 export const typeText = (app, text) => app.x11('xdotool', ['type', '--delay', '80', text]);
