@@ -81,7 +81,7 @@ struct PageView {
   // Events the page listens to; the bridge delivers only these. Cleared when a
   // new document loads.
   std::multiset<std::string> listened;
-  bool successor = false;  // loading behind the shown page to take its place
+  bool successor = false;  // loading, unseen, to take the shown page's place
   bool ready = false;      // a successor that said it shows what the page shows
   std::string failure;     // why a successor is being dropped
   std::string handover = "null";  // JSON the shown page left for the successor
@@ -105,7 +105,7 @@ class Window {
   // Events the shown page listens to.
   std::multiset<std::string>& listened_events() { return page_->listened; }
 
-  // The shown page, then the one loading behind it while the page is renewed.
+  // The shown page, then the one loading to take its place while the page is renewed.
   std::vector<PageView*> pages() const;
   // The page whose content manager that is; null for none of this window's.
   PageView* page_with(WebKitUserContentManager* content_manager) const;
@@ -147,7 +147,7 @@ class WindowRegistry {
   Window* find(std::string_view label) const;
   bool close(std::string_view label);
 
-  // Starts loading a fresh copy of the window's page behind the shown one, which
+  // Starts loading a fresh copy of the window's page, unseen, which
   // can read `handover_json` (what the shown page left for it); nothing to do while
   // one is loading already.
   Status renew(std::string_view label, std::string handover_json);

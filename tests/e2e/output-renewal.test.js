@@ -1,7 +1,7 @@
 // An output window renews its page after many slides: a fresh copy of the page in
-// a new web process loads behind the shown one while slides keep coming, takes
-// over with the live slide on it, and the old process ends. The window keeps its
-// size, the control window keeps the keyboard, and the slides after it show.
+// a new web process loads unseen while slides keep coming, takes over with the live
+// slide on it, and the old process ends. The window keeps its size, the control
+// window keeps the keyboard, the next steps show, and a moving background carries on.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -14,6 +14,7 @@ import { webProcesses } from '../../bench/e2e/web-process-memory.js';
 after(stopAll);
 
 const alive = (pid) => fs.existsSync(`/proc/${pid}`);
+const FIRST_LINE = "return document.querySelector('.layer-lyrics .line')?.textContent ?? null";
 
 async function streamHandles(app) {
   const handles = [];
@@ -24,53 +25,32 @@ async function streamHandles(app) {
   return handles;
 }
 
-test('the stream window takes a fresh page after many slides and goes on showing the live slide', async () => {
-  const app = await launch();
-  try {
-    const main = await app.driver.getWindowHandle();
-    await openScreensTab(app);
-    await choose(app, 1, 'Use this window', 'Yes');
-    await songLive(app);
-    const before = new Set(webProcesses(app));
-    await app.script("document.getElementById('btn-output').click()");
-    const first = await switchToLabel(app, 'out-stream');
-    const [oldPid] = webProcesses(app).filter((pid) => !before.has(pid));
-    assert.ok(oldPid, 'the stream window has a web process of its own');
-    const firstLine = () => scriptIn(app, first, main, "return document.querySelector('.layer-lyrics .line')?.textContent ?? null");
-    await waitFor('the song on the stream window', async () => (await firstLine()) === 'Morning light is on the hill,');
+// "Morning Light" live on the stream window, through the Songs tab and Output; answers
+// the windows, the stream window's web process, and the state the control window sends
+// it (read in the stream page after a step forward and back).
+async function songOnStream(app) {
+  const main = await app.driver.getWindowHandle();
+  await openScreensTab(app);
+  await choose(app, 1, 'Use this window', 'Yes');
+  await songLive(app);
+  const before = new Set(webProcesses(app));
+  await app.script("document.getElementById('btn-output').click()");
+  const first = await switchToLabel(app, 'out-stream');
+  await app.script("window.vesperlumen.listen('output:state', (e) => { window.__last = e.payload; })");
+  await app.driver.switchTo().window(main);
+  await waitFor('the song on the stream window', async () => (await scriptIn(app, first, main, FIRST_LINE)) === 'Morning light is on the hill,');
+  const [oldPid] = webProcesses(app).filter((pid) => !before.has(pid));
+  assert.ok(oldPid, 'the stream window has a web process of its own');
+  app.x11('xdotool', ['key', '--delay', '100', 'Right', 'Left']);
+  const live = await waitFor('the live state', async () => {
+    const state = await scriptIn(app, first, main, 'return window.__last ?? null');
+    return state?.columns?.[0]?.lines?.[0]?.text === 'Morning light is on the hill,' ? state : null;
+  });
+  return { main, first, oldPid, before, live };
+}
 
-    // Many steps with real keys, as hours of songs and passages would bring; the
-    // renewal happens while they go on. An even number ends on the first verse.
-    const steps = Array.from({ length: 20 }, () => ['Right', 'Left']).flat();
-    for (let round = 0; round < 14; round++) app.x11('xdotool', ['key', '--delay', '20', ...steps]);
-    await waitFor('the old web process to end', () => !alive(oldPid), 60000, 200);
-
-    const handles = await streamHandles(app);
-    assert.equal(handles.length, 1, 'one page left in the stream window');
-    assert.notEqual(handles[0], first, 'a new page');
-    assert.equal(webProcesses(app).filter((pid) => !before.has(pid)).length, 1, 'one web process for the stream window');
-    const shown = () => scriptIn(app, handles[0], main, "return document.querySelector('.layer-lyrics .line')?.textContent ?? null");
-    await waitFor('the live slide on the new page', async () => (await shown()) === 'Morning light is on the hill,');
-    assert.deepEqual(await scriptIn(app, handles[0], main, 'return [window.innerWidth, window.innerHeight]'), [1920, 1080]);
-    assert.equal(activeWindowName(app), 'VesperLumen', 'the control window keeps the keyboard');
-
-    // The operator steps on with a real key: the new page shows the next slide.
-    app.x11('xdotool', ['key', 'Right']);
-    await waitFor('the chorus on the new page', async () => (await shown()) === 'Sing, my heart, sing,');
-    console.log('# screenshot after the renewal:', await app.screenshot('output-renewal'));
-    assert.doesNotMatch(fs.readFileSync(`${app.appDir}/logs/vesperlumen.log`, 'utf8'), /not renewed/);
-
-    // The operator brings the stream window forward and presses Escape: its new page has the keyboard there.
-    const streamWindow = app.x11('xdotool', ['search', '--name', '^VesperLumen Stream$']).trim().split('\n')[0];
-    app.x11('xdotool', ['windowactivate', '--sync', streamWindow]);
-    app.x11('xdotool', ['key', 'Escape']);
-    await waitFor('the stream window to close', async () => (await app.driver.getAllWindowHandles()).length === 1);
-  } finally {
-    await app.stop();
-  }
-});
-
-// Sends `count` states like `template` from the control window, each with its own first line.
+// Sends `count` states like `template` from the control window, each with its own first
+// line, as many slides of a long service would come.
 const SEND = `
   const [count, template, done] = arguments;
   (async () => {
@@ -83,6 +63,48 @@ const SEND = `
     return true;
   })().then(done, (e) => done(String(e)));`;
 
+async function sendSlides(app, count, template) {
+  await app.driver.manage().setTimeouts({ script: 120000 });
+  assert.equal(await app.driver.executeAsyncScript(SEND, count, template), true);
+}
+
+const notRenewed = (app) => /not renewed/.test(fs.readFileSync(`${app.appDir}/logs/vesperlumen.log`, 'utf8'));
+
+test('the stream window takes a fresh page after many slides and goes on showing the live slide', async () => {
+  const app = await launch();
+  try {
+    const { main, first, oldPid, before, live } = await songOnStream(app);
+    await sendSlides(app, 560, live);
+    await waitFor('the old web process to end', () => !alive(oldPid), 60000, 200);
+
+    const handles = await streamHandles(app);
+    assert.equal(handles.length, 1, 'one page left in the stream window');
+    assert.notEqual(handles[0], first, 'a new page');
+    assert.equal(webProcesses(app).filter((pid) => !before.has(pid)).length, 1, 'one web process for the stream window');
+    const shown = () => scriptIn(app, handles[0], main, FIRST_LINE);
+    // The new page asked the control window for the live slide; the last of the test's own may have followed it.
+    assert.ok(['Morning light is on the hill,', 'Slide 559'].includes(await shown()), await shown());
+    assert.deepEqual(await scriptIn(app, handles[0], main, 'return [window.innerWidth, window.innerHeight]'), [1920, 1080]);
+    assert.equal(activeWindowName(app), 'VesperLumen', 'the control window keeps the keyboard');
+
+    // The operator steps on with real keys: the new page shows the slides.
+    app.x11('xdotool', ['key', 'Right']);
+    await waitFor('the chorus on the new page', async () => (await shown()) === 'Sing, my heart, sing,');
+    app.x11('xdotool', ['key', 'Left']);
+    await waitFor('the first verse again', async () => (await shown()) === 'Morning light is on the hill,');
+    console.log('# screenshot after the renewal:', await app.screenshot('output-renewal'));
+    assert.equal(notRenewed(app), false);
+
+    // The operator brings the stream window forward and presses Escape: its new page has the keyboard there.
+    const streamWindow = app.x11('xdotool', ['search', '--name', '^VesperLumen Stream$']).trim().split('\n')[0];
+    app.x11('xdotool', ['windowactivate', '--sync', streamWindow]);
+    app.x11('xdotool', ['key', 'Escape']);
+    await waitFor('the stream window to close', async () => (await app.driver.getAllWindowHandles()).length === 1);
+  } finally {
+    await app.stop();
+  }
+});
+
 // In an output page: the moving background's time, read with the clock.
 const BACKGROUND_TIME = `
   const v = [...document.querySelectorAll('.stage-bg video')].at(-1);
@@ -92,30 +114,20 @@ test('a moving background carries on from where it was when the new page takes o
   let video;
   const app = await launch({ prepare: (dir) => { video = makeVideo(`${dir}-fixtures`, 'waves.webm', 90); } });
   try {
-    const main = await app.driver.getWindowHandle();
     const [{ item }] = await app.call('import_media_paths', { paths: [video] });
-    // The moving background as the operator's default background, then a song live on the stream window.
+    // The moving background as the operator's default background.
     await app.script(`localStorage.setItem('display', JSON.stringify({ bgMode: 'media', bgMedia: arguments[0], bgDim: 0, bgFit: 'cover' }))`, item.id);
     await app.driver.navigate().refresh();
     await waitFor('the control page', () => app.script("return document.readyState === 'complete' && Boolean(document.getElementById('tab-songs'))"), 30000);
-    await openScreensTab(app);
-    await choose(app, 1, 'Use this window', 'Yes');
-    await songLive(app);
-    await app.script("document.getElementById('btn-output').click()");
-    const first = await switchToLabel(app, 'out-stream');
-    await app.script("window.vesperlumen.listen('output:state', (e) => { window.__last = e.payload; })");
-    await app.driver.switchTo().window(main);
-    app.x11('xdotool', ['key', '--delay', '100', 'Right', 'Left']);
-    const live = await waitFor('the live state', () => scriptIn(app, first, main, 'return window.__last ?? null'));
+    const { main, first, live } = await songOnStream(app);
     // Played a while: a background started again on the new page would be far behind.
     const before = await waitFor('the moving background to play a while', async () => {
       const t = await scriptIn(app, first, main, BACKGROUND_TIME);
       return t && t.time > 15 ? t : null;
     }, 40000, 250);
 
-    // The control window's own state, sent again with new words (the same background) until the page renews.
-    await app.driver.manage().setTimeouts({ script: 120000 });
-    assert.equal(await app.driver.executeAsyncScript(SEND, 560, live), true);
+    // The control window's own state with new words (the same background) until the page renews.
+    await sendSlides(app, 560, live);
     const handle = await waitFor('the new page', async () => {
       const handles = await streamHandles(app);
       return handles.length === 1 && handles[0] !== first ? handles[0] : null;
@@ -127,7 +139,7 @@ test('a moving background carries on from where it was when the new page takes o
     const latest = before.time + (now.at - before.at) / 1000;
     assert.ok(now.time >= before.time && now.time <= latest + 0.5,
       `the background at ${now.time} s on the new page; it was at ${before.time} s, at most ${latest} s by now`);
-    assert.doesNotMatch(fs.readFileSync(`${app.appDir}/logs/vesperlumen.log`, 'utf8'), /not renewed/);
+    assert.equal(notRenewed(app), false);
   } finally {
     await app.stop();
   }
