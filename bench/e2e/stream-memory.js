@@ -109,7 +109,7 @@ try {
     const idle = streamAnonymous(app, controlPids).bytes;
     const elementsAfter = await elementCount();
     const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-    const ends = Math.min(4, Math.floor(single.length / 2));
+    const ends = Math.max(1, Math.min(4, Math.floor(single.length / 2)));
     const first = median(single.slice(0, ends));
     const last = median(single.slice(-ends));
     const growth = (last - first) / MiB;

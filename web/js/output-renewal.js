@@ -1,7 +1,7 @@
 // An output window's web process keeps something of every slide it draws (the
 // engine's caches of text at many sizes, of fades and of shadows) and gives little
 // of it back. After RENEW_AFTER_SLIDES new slides the page asks for a fresh copy of
-// itself in a new process, loaded behind it; the copy takes its place once it shows
+// itself in a new process, loaded unseen; the copy takes its place once it shows
 // the same picture, and the old process ends. A moving background carries on from
 // the time it had reached; never while a video item plays, which the copy would
 // start again from the beginning, sound and all.
