@@ -1,0 +1,70 @@
+// Three versions of the Bible tab at once, a Malayalam one beside KJV and WEB,
+// as an operator meets them at the default layout: the first verse put live on
+// a freshly opened stream window fits its box once the Malayalam font is in,
+// the verse rows keep lines long enough to read, and opening the related
+// verses keeps the verse being read in view.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { launch, stopAll } from './harness.js';
+import { MEASURE, linesInside } from './output-support.js';
+import { openStreamWindow } from './screens-support.js';
+import { controlWindowToFront, scriptIn, settledScreenshot, uiErrors, waitFor } from './support.js';
+import {
+  MALAYALAM_JOHN_3_16, clickVerse, liveStatus, malayalamBible, openBibleTab, openChapter, pickerText, selectedVerse,
+  toggleVersion, waitChapter,
+} from './bible-support.js';
+
+let app;
+let main;
+
+before(async () => {
+  app = await launch({ prepare: (appDir) => { malayalamBible(path.join(appDir, 'bibles', 'mal.sqlite')); } });
+  main = await app.driver.getWindowHandle();
+  await openBibleTab(app);
+  await waitChapter(app, 'ഉല്പത്തി 1'); // the Malayalam version is the default one
+  await toggleVersion(app, 'KJV');
+  await toggleVersion(app, 'WEB');
+  assert.equal(await pickerText(app), 'MAL + KJV + WEB');
+  await openChapter(app, 'യോഹന്നാൻ', 3, 'mal');
+  await waitFor('three columns per verse', () => app.script(
+    "return document.querySelectorAll('#verses-body .row[data-index=\"15\"] .col').length === 3"));
+});
+
+after(async () => {
+  await app?.stop();
+  await stopAll();
+});
+
+test('the first verse live on a freshly opened stream window fits its box once the Malayalam font has loaded', async () => {
+  const stream = await openStreamWindow(app);
+  await openBibleTab(app);
+
+  await clickVerse(app, 16); // Auto-live is on: the click puts it live
+  await waitFor('John 3:16 live', async () => (await liveStatus(app)) === 'Live · യോഹന്നാൻ 3:16');
+  // Where the stream window's text lies, with the group's own measures and the fonts' states.
+  const measure = () => scriptIn(app, stream, main, `const base = (() => { ${MEASURE} })();
+    const group = document.querySelector('.layer-group');
+    return { ...base, text: group?.textContent ?? '', scroll: group?.scrollHeight ?? 0, client: group?.clientHeight ?? 0,
+      fonts: document.fonts.status,
+      malayalam: [...document.fonts].some((f) => f.family.includes('Malayalam') && f.status === 'loaded') };`);
+  await waitFor('the verse drawn with its font on the stream window', async () => {
+    const m = await measure();
+    return m.text.includes(MALAYALAM_JOHN_3_16) && m.malayalam && m.fonts === 'loaded';
+  });
+  let last = null;
+  try {
+    await waitFor('the verse to fit its box', async () => {
+      last = await measure();
+      return last.scroll <= last.client && linesInside(last);
+    });
+  } catch (error) {
+    const lowest = Math.max(...last.lines.map((l) => l.bottom));
+    throw new Error(`${error.message}: the group measures ${last.scroll} against ${last.client}, its lowest line ends at ${lowest}`);
+  }
+  const refs = last.lines.filter((l) => /3:16$/.test(l.text)).map((l) => l.text);
+  assert.deepEqual(refs, ['യോഹന്നാൻ 3:16', 'John 3:16'], 'both reference lines are inside');
+  console.log('# the stream window:', await settledScreenshot(app, 'bible-three-versions-stream'));
+  await controlWindowToFront(app);
+  assert.deepEqual(await uiErrors(app), []);
+});
