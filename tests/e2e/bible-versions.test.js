@@ -68,3 +68,33 @@ test('the first verse live on a freshly opened stream window fits its box once t
   await controlWindowToFront(app);
   assert.deepEqual(await uiErrors(app), []);
 });
+
+// Characters per line of each long enough version text in the verse rows: the
+// lines of a text are its text boxes with distinct tops.
+const CHARS_PER_LINE = `
+  const out = [];
+  for (const col of document.querySelectorAll('#verses-body .row.verse .col')) {
+    const text = col.textContent;
+    if (text.length < 80) continue;
+    const tops = [];
+    const walk = document.createTreeWalker(col, NodeFilter.SHOW_TEXT);
+    for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+      const range = document.createRange();
+      range.selectNodeContents(node);
+      for (const r of range.getClientRects()) tops.push(r.top);
+    }
+    tops.sort((a, b) => a - b);
+    const lines = tops.filter((top, i) => i === 0 || top - tops[i - 1] > 4).length;
+    out.push(Math.round(text.length / lines));
+  }
+  return out;`;
+
+test('three versions at the default layout keep about 25 characters a line', async () => {
+  await openBibleTab(app);
+  assert.equal(await app.script("return document.documentElement.style.getPropertyValue('--w-slides')"), '',
+    'the panes have their default widths');
+  const perLine = await app.script(CHARS_PER_LINE);
+  assert.ok(perLine.length >= 30, `the long texts of John 3 measured: ${perLine.length}`);
+  assert.ok(Math.min(...perLine) >= 25, `characters a line: ${perLine.join(' ')}`);
+  console.log('# the verses in three versions:', await settledScreenshot(app, 'bible-three-versions'));
+});
