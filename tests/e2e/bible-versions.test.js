@@ -98,3 +98,36 @@ test('three versions at the default layout keep about 25 characters a line', asy
   assert.ok(Math.min(...perLine) >= 25, `characters a line: ${perLine.join(' ')}`);
   console.log('# the verses in three versions:', await settledScreenshot(app, 'bible-three-versions'));
 });
+
+// Where the selected verse row lies against the verse list's visible box.
+const SELECTED_IN_VIEW = `
+  const list = document.querySelector('#verses-body .listbox').getBoundingClientRect();
+  const row = document.querySelector('#verses-body .row[aria-selected="true"]')?.getBoundingClientRect();
+  return row ? { inView: row.top >= list.top - 1 && row.bottom <= list.bottom + 1, top: row.top, bottom: row.bottom,
+    listTop: list.top, listBottom: list.bottom } : null;`;
+
+test('opening and closing the related verses keeps the selected verse in view', async () => {
+  await openBibleTab(app);
+  // The lowest verse row wholly in view, picked with a click.
+  const lowest = await app.script(`const list = document.querySelector('#verses-body .listbox').getBoundingClientRect();
+    const rows = [...document.querySelectorAll('#verses-body .row.verse')].filter((r) => r.getBoundingClientRect().bottom <= list.bottom);
+    return Number(rows[rows.length - 1].dataset.index) + 1;`);
+  await clickVerse(app, lowest);
+  await waitFor(`verse ${lowest} picked`, async () => (await selectedVerse(app))?.num === lowest);
+  const toggle = await app.driver.findElement({ id: 'xrefs-toggle' });
+  await waitFor('the related verses offered', () => toggle.isDisplayed());
+  assert.equal((await app.script(SELECTED_IN_VIEW)).inView, true);
+
+  await toggle.click();
+  await waitFor('the related verses open', () => app.script(
+    "return !document.getElementById('xrefs-body').hidden && document.querySelectorAll('#xrefs-body .row').length > 0"));
+  let at = null;
+  await waitFor('the verse in view', async () => (at = await app.script(SELECTED_IN_VIEW)).inView, 5000)
+    .catch(() => assert.fail(`the selected verse is out of view with the related verses open: ${JSON.stringify(at)}`));
+  console.log('# the related verses open:', await settledScreenshot(app, 'bible-related-open'));
+
+  await toggle.click();
+  await waitFor('the related verses closed', () => app.script("return document.getElementById('xrefs-body').hidden"));
+  assert.equal((await app.script(SELECTED_IN_VIEW)).inView, true, 'and again once they close');
+  assert.equal((await selectedVerse(app)).num, lowest);
+});

@@ -84,6 +84,15 @@ export function createBibleView({ store, setLive, versions, initial }) {
     onActivate: (_, index) => goLive(index),
   });
   versesBody?.append(verseList.el);
+  // The related verses take their room from the verses as they open, close or
+  // grow: the verse being read stays in view.
+  let versesHeight = 0;
+  new ResizeObserver(([entry]) => {
+    const height = entry.contentRect.height;
+    if (height === versesHeight || height === 0) return; // 0: the tab is hidden
+    versesHeight = height;
+    if (verseList.selectedIndex >= 0) verseList.select(verseList.selectedIndex, { notify: false });
+  }).observe(verseList.el);
 
   const relatedList = createListbox({
     label: 'Cross references',
