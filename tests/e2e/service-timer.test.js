@@ -123,3 +123,28 @@ test('the service timer counts on the stream window by itself and starts stopped
     await app.stop();
   }
 });
+
+test('a countdown that has run out offers Start, and one press runs it again from its full length', async () => {
+  const app = await launch();
+  try {
+    // A three-second countdown laid in the stored settings; the page reads them when it starts.
+    await app.script(`localStorage.setItem('serviceTimer', JSON.stringify({ mode: 'down', durationMs: 3000 }));
+      localStorage.setItem('timerOpen', '1');
+      location.reload();`);
+    await waitFor('the strip after the reload', async () => (await strip(app).catch(() => null))?.value === '00:03');
+    const startButton = () => app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` });
+    await (await startButton()).click();
+    assert.equal((await strip(app)).start, 'Pause');
+    await waitFor('the countdown to run out', async () => (await strip(app)).done, 15000);
+    const finished = await strip(app);
+    assert.deepEqual([finished.value, finished.start], ['00:00', 'Start'], 'at 00:00 the button offers what one press does');
+
+    await (await startButton()).click();
+    const again = await strip(app);
+    assert.equal(again.start, 'Pause');
+    assert.ok(!again.done && seconds(again.value) > 0, `running again from 3 seconds: ${again.value}`);
+    await waitFor('it runs out again', async () => (await strip(app)).done, 15000);
+  } finally {
+    await app.stop();
+  }
+});

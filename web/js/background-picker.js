@@ -41,7 +41,13 @@ export function choiceOf(state) {
   return { mode: 'media', media_id: state.mediaId, dim: state.dim, fit: state.fit, text: state.text };
 }
 
-export function openBackgroundPicker({ store, title = 'Background', current = null, inheritLabel = null, onPick }) {
+/**
+ * `afterApply` runs once the picker has closed after a choice was applied, the
+ * keyboard back at its opener: a caller can send it on from there.
+ */
+export function openBackgroundPicker({
+  store, title = 'Background', current = null, inheritLabel = null, onPick, afterApply = null,
+}) {
   const state = startState(current, inheritLabel);
   let defaultText = FALLBACK_THEME.color;
   const modes = [
@@ -204,6 +210,7 @@ export function openBackgroundPicker({ store, title = 'Background', current = nu
     }
     busy = false;
     close();
+    afterApply?.();
   }
 
   openModal({
