@@ -68,15 +68,15 @@ void quit_soon() {
 }
 
 // Presses a letter `count` times, each once the last has shown, and keeps the times.
-void press_letters(Area area, int count, std::vector<double>* times) {
-  std::thread([area, count, times] {
+void press_letters(Area area, int count, int gap_ms, std::vector<double>* times) {
+  std::thread([area, count, gap_ms, times] {
     ScreenReader screen;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const char* letters = "abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < count; ++i) {
       char key[2] = {letters[i % 26], 0};
       times->push_back(time_key(screen, area, key));
-      std::this_thread::sleep_for(std::chrono::milliseconds(120));
+      std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
     }
     quit_soon();
   }).detach();
@@ -111,14 +111,20 @@ constexpr const char* kSenderPage =
     "  window.webkit.messageHandlers.live.postMessage({ op: 'emit', event: 'output:state', payload: e.key });"
     "});</script></body></html>";
 
-// The live path's second window: a slide of white text on black, changed by the
-// host through the same kind of call that delivers an event to a page.
+// The live path's second window: a slide of white text on black in the box that
+// the stream window's default theme gives its text (90 % by 92 % of the screen),
+// so that each change repaints as much of the window as a new slide does. The
+// host changes it through the same kind of call that delivers an event to a page.
 constexpr const char* kReceiverPage =
     "<!doctype html><html><body style='margin:0;background:#000;color:#fff;overflow:hidden'>"
-    "<div id=t style='position:fixed;left:96px;top:340px;width:1728px;height:400px;"
-    "font:500 72px sans-serif;text-align:center;line-height:1.5'>Amazing grace</div><script>"
-    "window.__deliver = (event, payload) => { window.__ran = performance.timeOrigin + performance.now();"
-    "  document.getElementById('t').textContent = 'Line ' + payload + ' of the next slide, sung';"
+    "<div id=t style='position:fixed;left:96px;top:43px;width:1728px;height:994px;display:flex;"
+    "flex-direction:column;justify-content:center;font:500 88px sans-serif;text-align:center;line-height:1.5'>"
+    "<div>Amazing grace</div></div><script>"
+    "window.__deliver = (event, payload) => {"
+    "  window.__ran = performance.timeOrigin + performance.now();"
+    "  const lines = ['Line one of slide ', 'the second line ', 'and a third one ', 'the last line '];"
+    "  document.getElementById('t').replaceChildren(...lines.map((l) => {"
+    "    const d = document.createElement('div'); d.textContent = l + payload; return d; }));"
     "};</script></body></html>";
 
 constexpr const char* kDeliverBody = "window.__deliver(event, payload, sender); return window.__ran;";
@@ -126,7 +132,7 @@ constexpr const char* kDeliverBody = "window.__deliver(event, payload, sender); 
 struct LiveFloor {
   PageWindow sender, receiver;
   int count = 0;
-  int x = 0, y = 0;
+  int gap_ms = 120;
   std::vector<double> times;
   FloorTimes parts;
   int loaded = 0;
@@ -169,12 +175,13 @@ void start_live(gpointer data) {
   if (++f->loaded < 2) return;
   gtk_window_present(GTK_WINDOW(f->sender.window));
   gtk_widget_grab_focus(GTK_WIDGET(f->sender.view));
-  press_letters({on_screen(f->receiver, {96, 340, 1728, 400})}, f->count, &f->times);
+  // The middle band of the text, as the benchmarks read the stream window's.
+  press_letters({on_screen(f->receiver, {96, 340, 1728, 400})}, f->count, f->gap_ms, &f->times);
 }
 
 void start_field(gpointer data) {
   auto* f = static_cast<LiveFloor*>(data);
-  press_letters({on_screen(f->sender, {100, 100, 1600, 80})}, f->count, &f->times);
+  press_letters({on_screen(f->sender, {100, 100, 1600, 80})}, f->count, f->gap_ms, &f->times);
 }
 
 }  // namespace
@@ -190,9 +197,10 @@ std::vector<double> field_floor(int count) {
   return f.times;
 }
 
-FloorTimes live_floor(int count, int x, int y) {
+FloorTimes live_floor(int count, int x, int y, int gap_ms) {
   LiveFloor f;
   f.count = count;
+  f.gap_ms = gap_ms;
   f.receiver = open_page_window(kReceiverPage, x, y, 1920, 1080, false);
   f.sender = open_page_window(kSenderPage, 0, 0, 1200, 760, true);
   g_signal_connect(f.sender.content, "script-message-with-reply-received::live", G_CALLBACK(on_live_message), &f);

@@ -4,11 +4,13 @@
 //   screen_latency floor COUNT
 //       the web engine's own floor: a blank 1920x1080 WebKitGTK window with one
 //       text field; each key is timed until its letter is on the screen.
-//   screen_latency live COUNT [X Y]
+//   screen_latency live COUNT [X Y [GAP_MS]]
 //       the floor of the live path: a key in a first window of the engine goes to
 //       the host as a page message, the host has a second window (another web
-//       process, 1920x1080 at X, Y, never focused) change its text; each key is
-//       timed until that text changes on the screen.
+//       process, 1920x1080 at X, Y, never focused) change the text of a whole
+//       slide; each key is timed until that text changes on the screen, the next
+//       sent GAP_MS (120) after. Also prints when the host got each message and
+//       when the second page ran the change.
 //   screen_latency keys AREA GAP_MS KEY...
 //       each key (an X keysym name: a, BackSpace, ...) is timed until the area
 //       changes; GAP_MS passes between a change and the next key; -1 when
@@ -111,7 +113,7 @@ int type(const Area& r, int interval_ms, const char* text) {
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "";
-  if ((mode == "floor" && argc == 3) || (mode == "live" && (argc == 3 || argc == 5))) {
+  if ((mode == "floor" && argc == 3) || (mode == "live" && argc >= 3 && argc <= 6 && argc != 4)) {
     XInitThreads();
     gtk_init(&argc, &argv);
     const int count = std::atoi(argv[2]);
@@ -119,7 +121,8 @@ int main(int argc, char** argv) {
       print_result(field_floor(count));
       return 0;
     }
-    FloorTimes t = live_floor(count, argc == 5 ? std::atoi(argv[3]) : 0, argc == 5 ? std::atoi(argv[4]) : 0);
+    const int x = argc >= 5 ? std::atoi(argv[3]) : 0, y = argc >= 5 ? std::atoi(argv[4]) : 0;
+    FloorTimes t = live_floor(count, x, y, argc == 6 ? std::atoi(argv[5]) : 120);
     std::printf("{");
     print_times("host", t.host, false);
     print_times("ran", t.ran, false);
@@ -130,7 +133,7 @@ int main(int argc, char** argv) {
   if (mode == "keys" && argc >= 5) return keys(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4);
   if (mode == "clicks" && argc >= 5) return clicks(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4);
   if (mode == "type" && argc == 5) return type(parse_area(argv[2]), std::atoi(argv[3]), argv[4]);
-  std::fprintf(stderr, "usage: screen_latency floor COUNT | live COUNT [X Y] | keys AREA GAP_MS KEY... | "
+  std::fprintf(stderr, "usage: screen_latency floor COUNT | live COUNT [X Y [GAP_MS]] | keys AREA GAP_MS KEY... | "
                        "clicks AREA GAP_MS X,Y... | "
                        "type AREA INTERVAL_MS TEXT\n");
   return 2;
