@@ -115,7 +115,8 @@ WebKitSettings* make_settings() {
   webkit_settings_set_enable_media(s, TRUE);
   // Without a GPU the engine paints pages itself: compositing on the software
   // renderer put several frames between a change and the screen.
-  if (!has_gpu_render_node())
+  static const bool gpu = has_gpu_render_node();
+  if (!gpu)
     webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const char* console = std::getenv("VESPERLUMEN_CONSOLE");
   webkit_settings_set_enable_write_console_messages_to_stdout(s, console && *console == '1');
