@@ -6,6 +6,8 @@
 //   slide  Right or Left in the Songs tab's slides -> the stream window's lyrics
 //   verse  a click on a verse, three versions side by side (Auto-live) -> the stream window
 //   item   Right in the Events tab's Slides pane -> the next run-sheet item on the stream window
+//   psalm  a click on Psalm 119 (and back on 118), three versions -> the Bible tab's verse
+//          list changed in the control window
 // The X screen is two 1920x1080 monitors side by side: the control window on the
 // first, the stream window on the second. Rounds alternate the floor and the program;
 // each key or click comes a gap after the last change showed (700 ms: the slide's
@@ -17,7 +19,7 @@ import { Key } from 'selenium-webdriver';
 import { ensureDisplay, launch, stopAll } from '../../tests/e2e/harness.js';
 import { controlWindowToFront, openTab, songLive, switchToLabel, waitFor } from '../../tests/e2e/support.js';
 import {
-  copyBundledBible, openBibleTab, openChapter, pickerText, toggleVersion, waitChapter,
+  copyBundledBible, listRow, openBibleTab, openChapter, pickerText, toggleVersion, versesTitle, waitChapter,
 } from '../../tests/e2e/bible-support.js';
 import { summary } from '../stats.mjs';
 import { rectOf, screenLatency, screenOf, twoMonitors, windowNamed } from './glass.js';
@@ -63,7 +65,7 @@ const slideSteps = (display, s) => screenLatency(display, ['keys', s.slideArea, 
 async function prepareVerses(app, s) {
   await controlWindowToFront(app);
   await openBibleTab(app);
-  await openChapter(app, 'John', 3, 'bbe');
+  if (await versesTitle(app) !== 'John 3') await openChapter(app, 'John', 3, 'bbe');
   await app.driver.findElement({ css: '#verses-body .row[data-index="0"]' }).click();
   s.verseArea = await streamArea(app, s);
   const control = await controlScreen(app);
@@ -77,6 +79,25 @@ async function prepareVerses(app, s) {
 }
 
 const verseClicks = (display, s) => screenLatency(display, ['clicks', s.verseArea, GAP_MS, ...s.versePoints]).times;
+
+async function prepareChapters(app, s) {
+  await controlWindowToFront(app);
+  await openBibleTab(app);
+  await openChapter(app, 'Psalms', 118, 'bbe');
+  await listRow(app, 'chapters-body', 118);
+  const control = await controlScreen(app);
+  const points = [];
+  for (const index of [118, 117]) {
+    const r = await rectOf(app, `#chapters-body .row[data-index="${index}"]`);
+    points.push(control.point(r.x + r.w / 2, r.y + r.h / 2));
+  }
+  s.chapterPoints = Array.from({ length: 2 * SAMPLES }, (_, i) => points[i % 2]);
+  s.chapterArea = control.area(await rectOf(app, '#verses-body'));
+}
+
+// Only the clicks that open Psalm 119 count; those back to Psalm 118 set up the next.
+const chapterClicks = (display, s) => screenLatency(display, ['clicks', s.chapterArea, GAP_MS, ...s.chapterPoints])
+  .times.filter((_, i) => i % 2 === 0);
 
 async function planSteps(app) {
   const id = await app.api('createEvent', { name: 'Steps' });
@@ -125,6 +146,7 @@ try {
       ['slide step (Right/Left) -> stream window', prepareSlides, slideSteps],
       ['verse click, 3 versions -> stream window', prepareVerses, verseClicks],
       ['Right -> next run-sheet item on the stream window', prepareItems, itemSteps],
+      ['Psalm 119 opened, 3 versions -> Bible tab verse list', prepareChapters, chapterClicks],
     ];
     const times = { floor: [] };
     for (const [name] of actions) times[name] = [];
