@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,31 +51,31 @@ void print_result(const std::vector<double>& times) {
   std::printf("}\n");
 }
 
-int keys(const Area& r, int gap_ms, int argc, char** argv) {
+// Times `act` (a key or a click, given by each argument) on the area, one after
+// another with GAP_MS between a change and the next.
+template <class Act>
+int time_each(const Area& r, int gap_ms, int argc, char** argv, Act act) {
   ScreenReader screen;
   std::vector<double> times;
   for (int i = 0; i < argc; ++i) {
-    times.push_back(time_key(screen, r, argv[i]));
+    std::optional<double> t = act(screen, r, argv[i]);
+    if (!t) return 2;
+    times.push_back(*t);
     std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
   }
   print_result(times);
   return 0;
 }
 
-int clicks(const Area& r, int gap_ms, int argc, char** argv) {
-  ScreenReader screen;
-  std::vector<double> times;
-  for (int i = 0; i < argc; ++i) {
-    int x = 0, y = 0;
-    if (std::sscanf(argv[i], "%d,%d", &x, &y) != 2) {
-      std::fprintf(stderr, "not a point: %s\n", argv[i]);
-      return 2;
-    }
-    times.push_back(time_click(screen, r, x, y));
-    std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+std::optional<double> key(ScreenReader& screen, const Area& r, const char* name) { return time_key(screen, r, name); }
+
+std::optional<double> click(ScreenReader& screen, const Area& r, const char* point) {
+  int x = 0, y = 0;
+  if (std::sscanf(point, "%d,%d", &x, &y) != 2) {
+    std::fprintf(stderr, "not a point: %s\n", point);
+    return std::nullopt;
   }
-  print_result(times);
-  return 0;
+  return time_click(screen, r, x, y);
 }
 
 int type(const Area& r, int interval_ms, const char* text) {
@@ -130,8 +131,9 @@ int main(int argc, char** argv) {
     std::printf("}\n");
     return 0;
   }
-  if (mode == "keys" && argc >= 5) return keys(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4);
-  if (mode == "clicks" && argc >= 5) return clicks(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4);
+  if ((mode == "keys" || mode == "clicks") && argc >= 5)
+    return mode == "keys" ? time_each(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4, key)
+                          : time_each(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4, click);
   if (mode == "type" && argc == 5) return type(parse_area(argv[2]), std::atoi(argv[3]), argv[4]);
   std::fprintf(stderr, "usage: screen_latency floor COUNT | live COUNT [X Y [GAP_MS]] | keys AREA GAP_MS KEY... | "
                        "clicks AREA GAP_MS X,Y... | "
