@@ -283,7 +283,8 @@ TEST_F(SetupStep, TheStartTidiesTheMediaFolderWithoutMakingOne) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(paths().app / "media")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"1.png", "notes.txt"}));
+  // The half-done row goes; "2.mp4", which no row names now, is the operator's and stays.
+  EXPECT_EQ(left, (std::vector<std::string>{"1.png", "2.mp4", "notes.txt"}));
   auto db = sqlite::Connection::open(paths().app / "events.db").value();
   EXPECT_EQ(db.query_int("SELECT group_concat(id) FROM media").value(), 1);
 }
