@@ -130,13 +130,16 @@ Status check_version(int version) {
 }
 
 // Every step, the media and themes tables and the version: all or nothing.
+// A current store that has all of them is only read, so that it opens on a
+// full disk too.
 Status upgrade(sqlite::Connection& db, int version) {
+  const bool older = version < kEventsSchemaVersion;
   auto tx = VL_TRY(sqlite::Transaction::begin(db));
-  if (version < kEventsSchemaVersion) VL_CHECK(run_schema_steps(db, version));
+  if (older) VL_CHECK(run_schema_steps(db, version));
   VL_CHECK(db.exec(kMediaReferenceIndexes));
   VL_CHECK(media::ensure_media_table(db));
   VL_CHECK(themes::seed_default_themes(db));
-  VL_CHECK(set_events_schema_version(db));
+  if (older) VL_CHECK(set_events_schema_version(db));
   return tx.commit();
 }
 

@@ -20,8 +20,8 @@ Status set_events_schema_version(sqlite::Connection& db);
 // references to media, the media and themes tables (the built-in themes when
 // empty) and writes version 11. An upgraded file keeps no item whose event is
 // gone, and each event's items are at places 0..n-1 in their old order. A
-// failure at any point leaves the file as it was, so the next start migrates
-// it cleanly. A file below
+// current file that has everything is only read. A failure at any point leaves
+// the file as it was, so the next start migrates it cleanly. A file below
 // version 11 that holds data is first copied, durably, to "events.db.bak-v{n}"
 // beside it. A version above 11 (a newer release) is refused and left alone; a
 // negative one is reported as a damaged store. Errors: SQLite's or the file

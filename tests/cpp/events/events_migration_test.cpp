@@ -118,6 +118,14 @@ TEST_F(EventsMigration, ANewFileEndsAtVersion11WithEveryTableAndTheBuiltInThemes
   EXPECT_EQ(content(store()), after_first) << "a later start changes nothing";
 }
 
+// So that a start on a full disk can still open it.
+TEST_F(EventsMigration, ACurrentStoreIsOnlyRead) {
+  ASSERT_TRUE(migrate_file(store()));
+  auto db = sqlite::Connection::open(store(), sqlite::OpenMode::ReadOnly).value();
+  auto migrated = migrate_events_db(db);
+  EXPECT_TRUE(migrated) << migrated.error();
+}
+
 TEST_F(EventsMigration, EveryOlderVersionEndsInTheSameShapeWithNothingLost) {
   for (int version = 1; version <= 11; ++version) {
     SCOPED_TRACE("from version " + std::to_string(version));
