@@ -108,7 +108,9 @@ TEST(MediaCrash, AnImportKilledAtAnyStepLeavesNoRowWithoutItsFileAndNoLeftover) 
     before.push_back(std::to_string(next.id) + ".png");
     std::sort(before.begin(), before.end());
     EXPECT_EQ(testing::folder_names(media), before);
-    if (renamed) EXPECT_EQ(testing::read_file(media / cut_short), testing::read_file(tmp / "in" / "big.webm"));
+    if (renamed) {
+      EXPECT_EQ(testing::read_file(media / cut_short), testing::read_file(tmp / "in" / "big.webm"));
+    }
   }
 }
 
