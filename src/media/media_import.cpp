@@ -58,11 +58,11 @@ std::string too_large(std::string_view name, std::string_view kind) {
 Status create_media_folder(const fs::path& dir) {
   std::error_code ec;
   if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
-  if (ec) return fail(os_error_text(ec));
+  if (ec) return fail(os_error_text(ec, dir.parent_path()));
   if (::mkdir(dir.c_str(), 0700) == 0) return ok();
   const int err = errno;
   if (err == EEXIST && fs::is_directory(dir, ec)) return ok();
-  return fail(os_error_text(std::error_code(err, std::system_category())));
+  return fail(os_error_text(std::error_code(err, std::system_category()), dir.parent_path()));
 }
 
 struct Descriptor {

@@ -54,7 +54,7 @@ Status make_media_folder(const fs::path& dir) {
   if (!ec && ::mkdir(dir.c_str(), 0700) != 0 && !(errno == EEXIST && fs::is_directory(dir, ec))) {
     ec = std::error_code(errno, std::system_category());
   }
-  if (ec) return logged(fail(os_error_text(ec)));
+  if (ec) return logged(fail(os_error_text(ec, dir.parent_path())));
   return ok();
 }
 
