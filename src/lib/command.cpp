@@ -23,7 +23,7 @@ const std::vector<std::string_view>& command_names() {
       "preview_slides",    "compose_body",       "create_song",          "update_song",
       "delete_song",       "get_song",           "list_media",           "import_media_paths",
       "save_media_thumb",  "rename_media",       "media_usage",          "delete_media",
-      "touch_media",       "list_themes",        "create_theme",         "update_theme",
+      "touch_media",       "mark_media_audio",   "list_themes",        "create_theme",         "update_theme",
       "delete_theme",      "reset_themes",       "export_theme",         "import_theme",
       "set_event_theme",   "set_item_theme",     "list_system_fonts",    "list_monitors",
       "open_screen",       "close_screen",       "close_all_screens",    "identify_screens",
