@@ -81,6 +81,7 @@ export function openBackgroundPicker({ store, title = 'Background', current = nu
     getLabel: (m) => m.name,
     onSelect: (m) => {
       state.mediaId = m.id;
+      choiceMade();
       drawPreview();
     },
   });
@@ -130,7 +131,13 @@ export function openBackgroundPicker({ store, title = 'Background', current = nu
     if (index >= 0) {
       list.select(index, { notify: false });
       state.mediaId = selectId;
+      choiceMade();
     }
+  }
+
+  // The note that nothing was chosen goes once something is.
+  function choiceMade() {
+    if (error.textContent === NOTHING_CHOSEN && choiceOf(state)) error.textContent = '';
   }
 
   function drawPreview() {
