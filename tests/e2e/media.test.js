@@ -237,13 +237,13 @@ test('a picture chosen as the default background shows on the stream window', as
   await app.script("document.querySelector('.modal .modal-actions .btn.primary').click()");
   const errorLine = () => app.script("return document.querySelector('.modal .form-error').textContent");
   assert.equal(await errorLine(), 'Choose an image or video, or import one.');
-  const rows = await app.script("return [...document.querySelectorAll('.modal .picker-list .row .grow')].map((r) => r.textContent).sort()");
-  assert.deepEqual(rows, ['Countdown', 'Hills', 'Tall banner', 'Waves'], 'no audio in the list');
   // The operator clicks the picture: the line that asked for one goes.
   await clickElement(app, "[...document.querySelectorAll('.modal .picker-list .row')].find((r) => r.textContent.includes('Hills'))");
   await waitFor('the picture chosen', () => app.script(
     "return document.querySelector('.modal .picker-list .row[aria-selected=\"true\"]')?.textContent.includes('Hills')"));
   assert.equal(await errorLine(), '');
+  const rows = await app.script("return [...document.querySelectorAll('.modal .picker-list .row .grow')].map((r) => r.textContent).sort()");
+  assert.deepEqual(rows, ['Countdown', 'Hills', 'Tall banner', 'Waves'], 'no audio in the list');
   await app.script("document.querySelector('.modal .modal-actions .btn.primary').click()");
   await waitFor('the dialog to close', () => app.script("return !document.querySelector('.modal-backdrop')"));
   const hills = await named('Hills');

@@ -317,6 +317,7 @@ test('a # first line, a ~ line and a hotkey "@" are refused in their card; a nam
     };
     await saveAndExpect('the # line refused', ['A first line that starts with # would become the name of the slide. '
       + 'Choose a slide type, or start the line with another character.', ''], ['textarea card-lyrics', 0]);
+    console.log('# screenshot of the refused card:', await settledScreenshot(app, 'song-editor-card-refused'));
     await choose(app, 'Slide type', 'Verse', '.stanza-card:first-child');
     assert.deepEqual(await problems(), ['', ''], 'the message goes with the change');
     await saveAndExpect('the ~ line refused', ['', 'A line that starts with ~ would become a transliteration. '

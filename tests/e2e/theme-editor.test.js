@@ -392,7 +392,22 @@ test('an edit made just before the control window is closed is stored when the p
   }
 });
 
-test('a label typed and closed at once with Alt+F4, and a name typed before a tab switch, are stored', async () => {
+test('a name typed and left by a tab switch with Ctrl+2 is stored', async () => {
+  const app = await launch();
+  try {
+    const layer = await withNewLayer(app, 'Next slide');
+    await clickElement(app, field('Name'));
+    pressKeys(app, 'ctrl+a');
+    typeText(app, 'Words block');
+    pressKeys(app, 'ctrl+2');
+    await waitFor('the Songs tab', () => app.script("return document.getElementById('tab-songs').getAttribute('aria-selected') === 'true'"));
+    await waitFor('the name saved', async () => (await layer.added()).name === 'Words block', 20000);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a label typed and closed at once with Alt+F4 is stored when the program comes back', async () => {
   const first = await launch({ keepDataHome: true });
   let id;
   let layerId;
@@ -400,16 +415,6 @@ test('a label typed and closed at once with Alt+F4, and a name typed before a ta
     const layer = await withNewLayer(first, 'Next slide');
     ({ id } = layer);
     layerId = (await layer.added()).id;
-    // The layer's name, then Ctrl+2 to the Songs tab with the keyboard still in the field.
-    await clickElement(first, field('Name'));
-    pressKeys(first, 'ctrl+a');
-    typeText(first, 'Words block');
-    pressKeys(first, 'ctrl+2');
-    await waitFor('the Songs tab', () => first.script("return document.getElementById('tab-songs').getAttribute('aria-selected') === 'true'"));
-    await waitFor('the name saved', async () => (await layer.added()).name === 'Words block', 20000);
-
-    // Its label, and Alt+F4 at once.
-    await openTab(first, 'themes');
     await clickButton(first, 'Content', '#theme-form');
     await clickElement(first, field('Label'));
     pressKeys(first, 'ctrl+a');
@@ -422,8 +427,7 @@ test('a label typed and closed at once with Alt+F4, and a name typed before a ta
   const again = await launch({ dataHome: first.dataHome });
   try {
     const { theme } = (await again.call('list_themes')).find((row) => row.id === id);
-    const stored = allLayers(theme).find((l) => l.id === layerId);
-    assert.deepEqual([stored.name, stored.text], ['Words block', 'Coming up']);
+    assert.equal(allLayers(theme).find((l) => l.id === layerId).text, 'Coming up');
   } finally {
     await again.stop();
     fs.rmSync(first.dataHome, { recursive: true, force: true });
