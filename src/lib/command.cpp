@@ -23,7 +23,7 @@ const std::vector<std::string_view>& command_names() {
       "preview_slides",    "compose_body",       "create_song",          "update_song",
       "delete_song",       "get_song",           "list_media",           "import_media_paths",
       "save_media_thumb",  "rename_media",       "media_usage",          "delete_media",
-      "touch_media",       "mark_media_audio",   "list_themes",        "create_theme",         "update_theme",
+      "touch_media",       "list_themes",        "create_theme",         "update_theme",
       "delete_theme",      "reset_themes",       "export_theme",         "import_theme",
       "set_event_theme",   "set_item_theme",     "list_system_fonts",    "list_monitors",
       "open_screen",       "close_screen",       "close_all_screens",    "identify_screens",
@@ -33,7 +33,7 @@ const std::vector<std::string_view>& command_names() {
       "copy_event",        "create_event",       "update_event",         "delete_event",
       "list_event_items",  "export_run_sheet_text", "save_text_file",    "add_event_item",
       "update_event_item", "remove_event_item",  "move_event_item",      "set_event_background",
-      "set_item_background", "set_item_transition",
+      "set_item_background", "set_item_transition", "mark_media_audio",
   };
   return names;
 }
