@@ -33,7 +33,7 @@ const std::vector<std::string_view>& command_names() {
       "copy_event",        "create_event",       "update_event",         "delete_event",
       "list_event_items",  "export_run_sheet_text", "save_text_file",    "add_event_item",
       "update_event_item", "remove_event_item",  "move_event_item",      "set_event_background",
-      "set_item_background", "set_item_transition",
+      "set_item_background", "set_item_transition", "mark_media_audio",
   };
   return names;
 }

@@ -38,7 +38,10 @@ std::string compose_song_body(const std::vector<StanzaInput>& stanzas) {
     if (!label.empty()) {
       std::string header = is_verse_label(label) ? "#Verse " + std::to_string(++verse) : "#" + std::string(label);
       std::string_view key = st.key ? text::trim_view(*st.key) : std::string_view();
+      // The parser reads a hotkey after the last "@": a name that holds one
+      // ends with an empty hotkey, so the whole name comes back.
       if (!key.empty()) header.append(" @").append(key);
+      else if (label.find('@') != std::string_view::npos) header.append(" @");
       append_line(part, header);
     }
     for (auto l : lyric) append_line(part, l);

@@ -62,10 +62,19 @@ export async function uiErrors(app) {
   return log.split('\n').filter((line) => line.includes('UI-ERROR'));
 }
 
+/**
+ * The X windows of the control window: visible and named exactly "VesperLumen" (xdotool's
+ * search ignores case, and a drag and drop leaves a visible window named "vesperlumen").
+ */
+function controlWindowIds(app) {
+  // GTK's unmapped leader window carries the same name.
+  return app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n').filter(Boolean)
+    .filter((id) => app.x11('xdotool', ['getwindowname', id]).trim() === 'VesperLumen');
+}
+
 /** Brings the control window to the front (over a stream window that covers the screen), as the window manager has it. */
 export async function controlWindowToFront(app) {
-  // GTK's unmapped leader window carries the same name.
-  const id = app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n')[0];
+  const [id] = controlWindowIds(app);
   // Activated even when it has the keyboard already: a window opened without
   // taking the keyboard (the stream window) may still cover it.
   await waitFor('the control window in front', () => {
@@ -103,6 +112,22 @@ export async function pageToScreen(app) {
   app.x11('xdotool', ['mousemove', '--sync', '701', '601']);
   const [x, y] = await waitFor('the pointer in the page', () => app.script('return window.__pointer'), 5000);
   return (px, py) => [Math.round(px + 701 - x), Math.round(py + 601 - y)];
+}
+
+/**
+ * A real click (XTEST) on the middle of the element that the page expression
+ * `expression` names, with the control window brought to the front first.
+ */
+export async function clickElement(app, expression) {
+  const at = await app.script(`const node = (${expression});
+    if (!node) return null;
+    node.scrollIntoView({ block: 'nearest' });
+    const r = node.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];`);
+  if (!at) throw new Error(`nothing to click: ${expression}`);
+  await controlWindowToFront(app);
+  const [x, y] = (await pageToScreen(app))(...at);
+  app.x11('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '1']);
 }
 
 /** The title of the topmost open dialog, or null. */
@@ -150,8 +175,10 @@ export async function settledScreenshot(app, name, timeoutMs = 15000) {
  * (the window manager activates it), and waits until the page has the focus.
  */
 export async function activateControlWindow(app) {
-  const ids = await waitFor('the control window', () => app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$'])
-    .trim().split('\n').filter(Boolean));
+  const ids = await waitFor('the control window', () => {
+    const found = controlWindowIds(app);
+    return found.length ? found : null;
+  });
   await waitFor('the control window focused', async () => {
     app.x11('xdotool', ['windowactivate', ids[0]]);
     return app.script('return document.hasFocus()');

@@ -40,6 +40,7 @@ export const renameMedia = (id, name) => invoke('rename_media', { id, name });
 export const mediaUsage = (id) => invoke('media_usage', { id });
 export const deleteMedia = (id) => invoke('delete_media', { id });
 export const touchMedia = (id) => invoke('touch_media', { id });
+export const markMediaAudio = (id) => invoke('mark_media_audio', { id });
 
 // Themes and fonts
 export const listThemes = () => invoke('list_themes');
