@@ -354,7 +354,7 @@ db = sqlite3.connect(sys.argv[1])
 db.execute('ALTER TABLE songs RENAME COLUMN lang TO language')
 db.commit()`, path.join(app.appDir, 'songs.db')]);
     await newSongEditor(app);
-    assert.match(await app.script("return document.querySelector('.song-editor .form-error').textContent"), /lang/);
+    assert.match(await app.script("return document.querySelector('.song-editor .form-error:not(.card-problem)').textContent"), /lang/);
     await app.script("document.querySelector('.song-meta .select-btn').click()");
     const options = await waitFor('the language list', () => app.script(
       "const rows = [...document.querySelectorAll('.select-popup .row')]; return rows.length ? rows.map((r) => r.textContent) : null"));
