@@ -14,6 +14,13 @@
 
 namespace vl {
 
+// The most a call carries from the page, as its JSON argument text or its raw
+// body in base64: several times any record of the program, little enough that
+// reading it never keeps a call waiting.
+inline constexpr std::size_t kMaxArgumentBytes = 4 * 1024 * 1024;
+// The refusal of a call beyond it: "invalid args for command {name}: more than 4 MB".
+std::string arguments_too_large(std::string_view name);
+
 // What the page sent: a JSON argument object, or for raw calls a byte body with
 // request headers (header names in lower case).
 struct Invocation {
