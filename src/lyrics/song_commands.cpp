@@ -26,7 +26,9 @@ Result<Guarded<sqlite::Connection>::Guard> lock_songs(CommandCall& call) { retur
 
 Result<OJson> compose_body(CommandCall& call) {
   auto stanzas = VL_TRY(call.arg<std::vector<StanzaInput>>("stanzas"));
-  return OJson(compose_song_body(stanzas));
+  std::string body = compose_song_body(stanzas);
+  VL_CHECK(check_song_size({body}));
+  return OJson(std::move(body));
 }
 
 // Up to 10,000 rows on every key press: their text is written straight from
@@ -103,6 +105,7 @@ Result<OJson> get(CommandCall& call) {
 
 Result<OJson> preview(CommandCall& call) {
   auto body = VL_TRY(call.arg<std::string>("body"));
+  VL_CHECK(check_song_size({body}));
   return slides_json(parse_lyrics(text::nfc(body)));
 }
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "core/json_text.h"
 #include "lyrics/fts_query.h"
-#include "lyrics/song_search.h"
 #include "lyrics/search_turns.h"
+#include "lyrics/song_input.h"
+#include "lyrics/song_search.h"
 #include "song_fixtures.h"
 
 namespace vl::lyrics {
@@ -30,6 +32,44 @@ TEST_F(SongCommandsTest, ComposeBody) {
             "invalid args `stanzas` for command `compose_body`: command compose_body missing required key stanzas");
   EXPECT_EQ(call("compose_body", {{"stanzas", {{{"label", "x"}}}}}).error(),
             "invalid args `stanzas` for command `compose_body`: missing field `lyrics`");
+}
+
+// A song of up to 256 KB of text is taken by every command that reads one; a
+// longer one is refused with the message that names the limit, also when it
+// comes as stanzas or as a title, and nothing is stored.
+TEST_F(SongCommandsTest, SongsBeyondTheLimitAreRefused) {
+  auto id = create("Grace", "la");
+  std::string at_limit;  // with the title "T", the song is exactly at the limit
+  while (at_limit.size() + 3 < kMaxSongBytes) at_limit += "la\n";
+  at_limit.resize(kMaxSongBytes - 1, 'a');
+  const std::string beyond = at_limit + "\nla";
+  auto song = [](const std::string& body) { return Json{{"title", "T"}, {"lang", "en"}, {"body", body}}; };
+  auto as_stanza = [](const std::string& lyrics) { return Json::array({{{"label", "Verse"}, {"lyrics", lyrics}}}); };
+  struct Case {
+    const char* command;
+    std::function<Json(const std::string&)> args;
+    bool takes_the_limit;  // stanzas gain a header line
+  };
+  const Case cases[] = {
+      {"preview_slides", [](const std::string& b) { return Json{{"body", b}}; }, true},
+      {"compose_body", [&](const std::string& b) { return Json{{"stanzas", as_stanza(b)}}; }, false},
+      {"create_song", [&](const std::string& b) { return Json{{"song", song(b)}}; }, true},
+      {"create_song",
+       [&](const std::string& b) { return Json{{"song", {{"title", "T"}, {"lang", "en"}, {"stanzas", as_stanza(b)}}}}; },
+       false},
+      {"create_song", [](const std::string& b) { return Json{{"song", {{"title", b}, {"lang", "en"}, {"body", "T"}}}}; },
+       true},
+      {"update_song", [&](const std::string& b) { return Json{{"id", id}, {"song", song(b)}}; }, true},
+  };
+  for (const auto& c : cases) {
+    const auto stored = query_int(*dbs_.songs_db.lock().value(), "SELECT count(*) FROM songs");
+    auto refused = call(c.command, c.args(beyond));
+    ASSERT_FALSE(refused) << c.command;
+    EXPECT_EQ(refused.error(), "The song is too long: a song holds at most 256 KB of text.") << c.command;
+    EXPECT_EQ(query_int(*dbs_.songs_db.lock().value(), "SELECT count(*) FROM songs"), stored) << c.command;
+    EXPECT_EQ(ok("get_song", {{"id", id}})["body"], "la") << c.command;
+    if (c.takes_the_limit) EXPECT_TRUE(call(c.command, c.args(at_limit))) << c.command;
+  }
 }
 
 TEST_F(SongCommandsTest, CreateSearchUpdateDelete) {
