@@ -1,5 +1,6 @@
 // One command call: its arguments, the shared state and the calling window.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,6 +30,9 @@ struct Invocation {
   Json args = Json::object();
   std::optional<std::vector<unsigned char>> body;
   std::map<std::string, std::string> headers;
+  // Counts up with each call the dispatcher receives (0 for a call run directly),
+  // so that a task can tell which of two calls came first whichever starts first.
+  std::uint64_t order = 0;
 };
 
 class CommandCall {

@@ -21,6 +21,13 @@ SearchTurns& song_search_turns() {
 
 namespace {
 
+// Who searches: the window and the view in it that named itself. A call that
+// names no view is nobody's, so no other search stops it.
+std::string search_caller(CommandCall& call, const std::optional<std::string>& view) {
+  if (!view || view->empty()) return {};
+  return call.label() + '\n' + *view;
+}
+
 // Every song command holds the library lock for its whole body.
 Result<Guarded<sqlite::Connection>::Guard> lock_songs(CommandCall& call) { return call.dbs().songs_db.lock(); }
 
@@ -36,7 +43,9 @@ Result<OJson> compose_body(CommandCall& call) {
 Result<OJson> search(CommandCall& call) {
   auto query = VL_TRY(call.arg<std::string>("query"));
   auto lang = VL_TRY(call.arg<std::optional<std::string>>("lang"));
-  std::stop_token turn = song_search_turns().take();
+  auto view = VL_TRY(call.arg<std::optional<std::string>>("caller"));
+  auto turn = song_search_turns().take(search_caller(call, view), call.invocation().order);
+  if (turn.stop().stop_requested()) return fail(std::string(kSearchCancelled));
   auto db = VL_TRY(lock_songs(call));
   std::string text = "[";
   auto row = [&](std::int64_t id, std::string_view title, std::string_view hit_lang) {
@@ -50,8 +59,8 @@ Result<OJson> search(CommandCall& call) {
     append_json_string(text, hit_lang);
     text.push_back('}');
   };
-  if (auto done = search_songs_into(*db, query, lang.value_or(""), row, turn); !done) {
-    // A search typed over is no failure: its answer is dropped anyway.
+  if (auto done = search_songs_into(*db, query, lang.value_or(""), row, turn.stop()); !done) {
+    // A search its caller typed over is no failure: the caller drops its answer.
     if (done.error() == kSearchCancelled) return fail(std::move(done).error());
     return logged(fail(std::move(done).error()));
   }

@@ -253,29 +253,82 @@ TEST_F(SongCommandsTest, HugeQueriesAreSearchedByTheirFirstWords) {
   EXPECT_EQ(search_ids(beyond), Ids{id});  // the words past the bound are not read
 }
 
-// A search typed over stops: one still waiting for the library when a newer one
-// is asked for answers "Search cancelled", without a log line; the newer answers.
-TEST_F(SongCommandsTest, ASearchTypedOverIsCancelled) {
+// Only its own caller's newer search stops a search: one still waiting for the
+// library when the same view of the same window asks again answers "Search
+// cancelled", without a log line. Another view's search, the same view in
+// another window and a search that names no view all answer.
+TEST_F(SongCommandsTest, OnlyTheSameCallersNewerSearchStopsOne) {
   auto id = create("Grace", "x");
   int errors = error_line_count();
   SearchTurns& turns = song_search_turns();
   const auto before = turns.taken();
-  Result<OJson> older = fail(""), newer = fail("");
-  std::thread first, second;
+  struct Search {
+    std::string label;
+    Json args;
+    bool stopped;
+    Result<OJson> answer = fail("");
+  };
+  std::vector<Search> searches = {
+      {"main", {{"query", "gr"}, {"caller", "songs"}}, true},
+      {"main", {{"query", "gr"}, {"caller", "song-picker-1"}}, false},
+      {"main", {{"query", "gr"}}, false},
+      {"main", {{"query", "gr"}, {"caller", ""}}, false},
+      {"out-0", {{"query", "gr"}, {"caller", "songs"}}, false},
+      {"main", {{"query", "grace"}}, false},
+      {"main", {{"query", "grace"}, {"caller", "songs"}}, false},
+  };
+  std::vector<std::thread> threads;
   {
     auto held = dbs_.songs_db.lock().value();
-    first = std::thread([&] { older = call("search_songs", {{"query", "gr"}}); });
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+      threads.emplace_back([&, i] {
+        CommandCall c(Invocation{"search_songs", searches[i].label, searches[i].args, std::nullopt, {}}, &dbs_, &host_);
+        searches[i].answer = run_command(registry_.find("search_songs")->body, c);
+      });
+      while (turns.taken() < before + i + 1) std::this_thread::yield();
+    }
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.label + " " + s.args.dump());
+    if (s.stopped) {
+      ASSERT_FALSE(s.answer);
+      EXPECT_EQ(s.answer.error(), "Search cancelled");
+    } else {
+      ASSERT_TRUE(s.answer) << s.answer.error();
+      EXPECT_EQ(OJson::parse(json_text(*s.answer))[0]["id"], id);
+    }
+  }
+  EXPECT_EQ(error_line_count(), errors);
+  EXPECT_EQ(turns.callers(), 0u) << "every caller gave its place up";
+}
+
+// Calls arrive in order but may start in any order on the pool: one that came
+// before its caller's newer search, but starts after it, is already superseded
+// and never stops the newer one.
+TEST_F(SongCommandsTest, ASearchThatStartsLateDoesNotStopItsCallersNewerOne) {
+  auto id = create("Grace", "x");
+  auto search = [&](std::uint64_t order) {
+    Invocation inv{"search_songs", "main", {{"query", "grace"}, {"caller", "songs"}}, std::nullopt, {}};
+    inv.order = order;
+    CommandCall c(std::move(inv), &dbs_, &host_);
+    return run_command(registry_.find("search_songs")->body, c);
+  };
+  SearchTurns& turns = song_search_turns();
+  const auto before = turns.taken();
+  Result<OJson> newer = fail("");
+  std::thread first;
+  {
+    auto held = dbs_.songs_db.lock().value();
+    first = std::thread([&] { newer = search(8); });
     while (turns.taken() < before + 1) std::this_thread::yield();
-    second = std::thread([&] { newer = call("search_songs", {{"query", "grace"}}); });
-    while (turns.taken() < before + 2) std::this_thread::yield();
+    auto older = search(7);
+    ASSERT_FALSE(older);
+    EXPECT_EQ(older.error(), "Search cancelled");
   }
   first.join();
-  second.join();
-  ASSERT_FALSE(older);
-  EXPECT_EQ(older.error(), "Search cancelled");
   ASSERT_TRUE(newer) << newer.error();
-  EXPECT_EQ((*newer)[0]["id"], id);
-  EXPECT_EQ(error_line_count(), errors);
+  EXPECT_EQ(OJson::parse(json_text(*newer))[0]["id"], id);
 }
 
 TEST_F(SongCommandsTest, SongLanguagesOfAnEmptyLibrary) { EXPECT_EQ(ok("song_languages"), OJson::array()); }
