@@ -203,7 +203,8 @@ void Bridge::handle(const std::string& label, WebKitUserContentManager* from, JS
     Invocation inv;
     inv.name = string_property(message, "name").value_or("");
     inv.label = label;
-    if (!may_call_command(label, inv.name)) return pending->error(not_allowed("Command " + text::excerpt(inv.name) + " is", label));
+    if (!may_call_command(label, inv.name))
+      return pending->error(not_allowed("Command " + text::excerpt(inv.name) + " is", label));
     auto args_text = string_property(message, "args");
     auto body_text = string_property(message, "body");
     auto too_large = [](const std::optional<std::string>& t) { return t && t->size() > kMaxArgumentBytes; };

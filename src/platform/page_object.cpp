@@ -53,10 +53,10 @@ constexpr std::string_view kScript = R"JS(
     label: __LABEL__,
     successor: __SUCCESSOR__,
     // invoke(name, args) sends the argument object; invoke(name, bytes, {headers})
-    // sends raw bytes (a Uint8Array or ArrayBuffer) with request headers.
-    // A call beyond what the host reads (__MAX_ARGUMENT__ bytes; each text unit
-    // is at least one byte) is sent without its arguments, for the host to
-    // refuse at once: so much text would take seconds to cross.
+    // sends raw bytes (a Uint8Array or ArrayBuffer) with request headers. A call
+    // beyond what the host reads (__MAX_ARGUMENT__ bytes; a text unit is at least
+    // one byte) goes without them, for the host to refuse at once: so much text
+    // takes seconds to cross.
     invoke(name, args, options) {
       const message = { op: "invoke", name: String(name) };
       const oversize = () => send({ op: "invoke", name: message.name, oversize: true });

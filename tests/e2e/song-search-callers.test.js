@@ -25,18 +25,19 @@ const problems = () => logLines().filter((line) => / (ERROR|UI-ERROR) /.test(lin
 // overtaken before they answer.
 const burst = (text) => app.x11('xdotool', ['type', '--delay', '1', text]);
 
+// Each round the Songs tab, a song picker and a caller that names no view search at once.
 test('the Songs tab and a song picker searching at once both get their answers', async () => {
   const outcomes = await app.driver.executeAsyncScript(`
     const done = arguments[arguments.length - 1];
     import('app://localhost/js/api.js').then(async (api) => {
       const out = [];
       for (let round = 0; round < 40; round++) {
-        const both = await Promise.allSettled([
+        const answers = await Promise.allSettled([
           api.searchSongs('morning', null, 'songs'),
           api.searchSongs('lanterns', null, 'song-picker-1'),
           api.searchSongs('', null),
         ]);
-        out.push(both.map((r) => (r.status === 'fulfilled' ? r.value.length : String(r.reason))));
+        out.push(answers.map((r) => (r.status === 'fulfilled' ? r.value.length : String(r.reason))));
       }
       done(out);
     }, (e) => done(String(e)));`);
@@ -50,7 +51,7 @@ test('the Songs tab and a song picker searching at once both get their answers',
 test('a burst of typing shows only the newest answer, with no error shown or logged', async () => {
   await openSongsTab(app);
   await activateControlWindow(app);
-  // Where a person leaves the focus: in the search box, clicked into.
+  // The keyboard in the emptied search box, as the other Songs tab tests leave it.
   await app.script(`const box = document.getElementById('search');
     box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
   burst('lanterns on the water');

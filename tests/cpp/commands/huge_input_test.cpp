@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t kMaxMessageBytes = 600;
 // Beyond every limit of a command's own (the longest, a song's, is 256 KB) and
 // within what a call can carry (4 MB).
-constexpr std::size_t kHugeBytes = 2 * 1024 * 1024;
+constexpr std::size_t kHugeBytes = 512 * 1024;
 constexpr std::size_t kHugeListLength = 20000;
 
 std::string repeated(std::string_view piece, std::size_t bytes) {
