@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/text.h"
 #include "lib/log.h"
 
 namespace vl {
@@ -14,6 +15,10 @@ const Json* CommandCall::find(const std::string& key) const {
 
 std::string CommandCall::arg_error(const std::string& key, const std::string& reason) const {
   return "invalid args `" + key + "` for command `" + inv_.name + "`: " + reason;
+}
+
+std::string arguments_too_large(std::string_view name) {
+  return "invalid args for command " + text::excerpt(name) + ": more than 4 MB";
 }
 
 const std::vector<std::string_view>& command_names() {
