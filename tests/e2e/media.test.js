@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { keys, openTab, scriptIn, switchToLabel, waitFor } from './support.js';
+import { keys, openTab, patience, scriptIn, switchToLabel, waitFor } from './support.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 let app;
@@ -280,7 +280,7 @@ test('a delete names the uses, resets the default background and selects the nex
 });
 
 test('a large photo stored on its side gets an upright thumbnail of the same size as a picture drawn whole', async () => {
-  await app.driver.manage().setTimeouts({ script: 60000 });
+  await app.driver.manage().setTimeouts({ script: patience(60000) });
   const kept = await app.driver.executeAsyncScript(`
     const [paths, done] = arguments;
     import('app://localhost/js/media.js').then(async (media) => {
