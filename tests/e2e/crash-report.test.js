@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, pidsWithDataHome, stopAll } from './harness.js';
+import { launch, programPids, stopAll } from './harness.js';
 import { waitFor } from './support.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -36,9 +36,7 @@ test('a main-thread stack overflow writes its PANIC line', async () => {
     const log = path.join(app.appDir, 'logs', 'vesperlumen.log');
     fs.writeFileSync(trigger, '');
     // The handler ends the program once the whole report is written.
-    await waitFor('the program to end', () => !pidsWithDataHome(app.dataHome).some((pid) => {
-      try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'vesperlumen'; } catch { return false; }
-    }));
+    await waitFor('the program to end', () => programPids(app.dataHome).length === 0);
     const text = fs.readFileSync(log, 'utf8');
     assert.match(text, /Z PANIC received SIGSEGV\nbacktrace:\n/);
     assert.match(text, /main_thread_overflow\.so/, 'the backtrace shows the overflowing frames');

@@ -37,7 +37,8 @@
 // its window handles. app.appDir is the application-data folder; app.display the X display;
 // app.x11(tool, args) runs xprop, xwininfo or xdotool (real key presses, wheel, drags) on it;
 // app.logText() what WebKitWebDriver printed. When launch fails, its error carries that and
-// the program's own log. pidsWithDataHome(app.dataHome) finds the program's processes.
+// the program's own log. pidsWithDataHome(app.dataHome) finds every process of the run,
+// programPids(app.dataHome) only the program's and the web engine's.
 // WebDriver ends its session when a page crashes: use runProgram for that.
 //
 // Display: when DISPLAY is unset, or VL_E2E_XVFB=1, the harness starts its own Xvfb on a free
@@ -123,6 +124,17 @@ export function pidsWithDataHome(dataHome) {
     } catch { /* gone or not ours to read */ }
   }
   return pids;
+}
+
+// The program and the web engine's processes of one run: not WebKitWebDriver, nor
+// the session's daemons (D-Bus, accessibility), which outlive the program.
+export function programPids(dataHome) {
+  return pidsWithDataHome(dataHome).filter((pid) => {
+    try {
+      const name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      return name.startsWith('vesperlumen') || (name.startsWith('WebKit') && name !== 'WebKitWebDriver');
+    } catch { return false; }
+  });
 }
 
 export function freePort() {
@@ -213,7 +225,7 @@ export async function launch(options = {}) {
         try { await withTimeout(app.driver.quit(), patience(10000), 'ending the WebDriver session'); } catch { /* killed below */ }
       }
       // The program saves site data when it closes: give it a moment before forcing.
-      await waitFor('the program to end', () => pidsWithDataHome(dataHome).length === 0, 5000, 100).catch(() => {});
+      await waitFor('the program to end', () => programPids(dataHome).length === 0, 5000, 100).catch(() => {});
       await stopChild(driverProc);
       for (const pid of pidsWithDataHome(dataHome)) {
         try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
