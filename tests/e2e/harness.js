@@ -30,6 +30,8 @@
 //                  that it trusts through caFile; the release program never takes these
 //   printPdf       run the test program, which prints into this PDF file instead of
 //                  showing the print dialog
+//   closeDelayMs   run the test program, whose windows that close by themselves
+//                  (identification overlays) stay this long, to be looked at on a slow machine
 //   program        run this program file instead (a copy beside a data folder of its own)
 // runProgram(options) starts the program alone (no WebDriver, no automation) with the same
 // options; see its comment. Its run has display and screenshot(name) too.
@@ -183,7 +185,7 @@ function removeTemp(dir) {
 // What every run of the program needs: a display, its own data and runtime
 // folders, a log file for its output and the environment pointing at them.
 async function prepareRun(options) {
-  const program = options.program ?? (options.endpoints || options.printPdf ? testBinary : binary);
+  const program = options.program ?? (options.endpoints || options.printPdf || options.closeDelayMs ? testBinary : binary);
   if (!fs.existsSync(program)) throw new Error(`${program} does not exist: build the program first`);
   const displayName = await ensureDisplay();
   const ownDataHome = !options.dataHome;
@@ -203,6 +205,7 @@ async function prepareRun(options) {
     NO_AT_BRIDGE: '1',
     ...(options.endpoints ? endpointEnv(options.endpoints) : {}),
     ...(options.printPdf ? { VL_TEST_PRINT_PDF: options.printPdf } : {}),
+    ...(options.closeDelayMs ? { VL_TEST_CLOSE_DELAY_MS: String(options.closeDelayMs) } : {}),
     ...(options.env || {}),
   };
   return { program, ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env };
