@@ -42,7 +42,7 @@ function makeSources(dir) {
   execFileSync('convert', ['-size', '640x480', 'gradient:#2255aa-#aa5522', at('Hills.png')]);
   execFileSync('convert', ['-size', '300x2400', 'xc:#22aa55', at('Tall banner.jpg')]);
   ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=25', '-f', 'lavfi', '-i', 'sine=frequency=330:duration=6',
-    '-t', '6', '-c:v', 'libvpx', '-b:v', '300k', '-c:a', 'libopus', at('Waves.webm'));
+    '-t', '6', '-c:v', 'libvpx', '-threads', '1', '-b:v', '300k', '-c:a', 'libopus', at('Waves.webm'));
   ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t', '3', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', at('Countdown.mp4'));
   ffmpeg('-f', 'lavfi', '-i', 'sine=frequency=440:duration=2', '-c:a', 'libopus', at('Tone.ogg'));
   const fake = Buffer.alloc(64 * 1024, 0x5a);
