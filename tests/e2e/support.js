@@ -11,7 +11,7 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
  * busy or small machine everything takes longer, so each one is stretched by
  * VL_E2E_TIME_SCALE (default 3): the numbers in the tests are for an idle machine.
  */
-export const timeScale = Number(process.env.VL_E2E_TIME_SCALE) > 0 ? Number(process.env.VL_E2E_TIME_SCALE) : 3;
+const timeScale = Number(process.env.VL_E2E_TIME_SCALE) > 0 ? Number(process.env.VL_E2E_TIME_SCALE) : 3;
 export const patience = (ms) => Math.round(ms * timeScale);
 
 /** Polls `fn` until it answers something truthy (a throw counts as not yet); answers that. */
