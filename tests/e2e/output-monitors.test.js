@@ -57,7 +57,8 @@ test('two monitors: listed in order, each output window full screen on its own, 
     });
     assert.deepEqual(labels, ['id-0', 'id-1', 'main', 'out-1']);
     await switchToLabel(app, 'id-1');
-    assert.equal(await app.script("return document.getElementById('number').textContent"), '2');
+    // The page's module writes the number once it has run.
+    await waitFor('the screen number', async () => (await app.script("return document.getElementById('number').textContent")) === '2');
     const [w, h, sx, sy] = await app.script('return [innerWidth, innerHeight, screenX, screenY]');
     assert.deepEqual([w, h, sx, sy], [426, 240, 1920 + 427, 240]);
     await waitFor('the overlays to close', async () => (await labelsOpen(app)).length === 2, 30000);

@@ -191,7 +191,8 @@ test('identification shows the screen number and closes by itself', async () => 
   try {
     assert.equal(await app.call('identify_screens'), null);
     await switchToLabel(app, 'id-0');
-    assert.equal(await app.script("return document.getElementById('number').textContent"), '1');
+    // The page's module writes the number once it has run.
+    await waitFor('the screen number', async () => (await app.script("return document.getElementById('number').textContent")) === '1');
     assert.equal(await app.script('return document.title'), 'Screen');
     const main = (await app.driver.getAllWindowHandles())[0];
     await waitFor('the overlay to close', async () => (await app.driver.getAllWindowHandles()).length === 1, 30000);
