@@ -15,7 +15,7 @@ import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
 import {
-  activateControlWindow, clickElement, keys, openTab, pressKeys, scriptIn, switchToLabel, waitFor,
+  activateControlWindow, clickElement, keys, openTab, patience, pressKeys, scriptIn, switchToLabel, waitFor,
 } from './support.js';
 import { eventNames, revisitEventsTab, waitRunSheet } from './events-support.js';
 
@@ -46,7 +46,7 @@ function makeSources(dir) {
   execFileSync('convert', ['-size', '640x480', 'gradient:#2255aa-#aa5522', at('Hills.png')]);
   execFileSync('convert', ['-size', '300x2400', 'xc:#22aa55', at('Tall banner.jpg')]);
   ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=25', '-f', 'lavfi', '-i', 'sine=frequency=330:duration=6',
-    '-t', '6', '-c:v', 'libvpx', '-b:v', '300k', '-c:a', 'libopus', at('Waves.webm'));
+    '-t', '6', '-c:v', 'libvpx', '-threads', '1', '-b:v', '300k', '-c:a', 'libopus', at('Waves.webm'));
   ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t', '3', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', at('Countdown.mp4'));
   ffmpeg('-f', 'lavfi', '-i', 'sine=frequency=440:duration=2', '-c:a', 'libopus', at('Tone.ogg'));
   // Sound only, in an MP4 of the brand "isom" as ffmpeg writes it: the content test takes it for a video.
@@ -345,7 +345,7 @@ test('Repeat on a paused video item shows each press at once and turns looping o
 });
 
 test('a large photo stored on its side gets an upright thumbnail of the same size as a picture drawn whole', async () => {
-  await app.driver.manage().setTimeouts({ script: 60000 });
+  await app.driver.manage().setTimeouts({ script: patience(60000) });
   const kept = await app.driver.executeAsyncScript(`
     const [paths, done] = arguments;
     import('app://localhost/js/media.js').then(async (media) => {

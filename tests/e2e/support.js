@@ -6,9 +6,17 @@ import { Key } from 'selenium-webdriver';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/**
+ * A time-out only bounds a hang; it never measures how fast the machine is. On a
+ * busy or small machine everything takes longer, so each one is stretched by
+ * VL_E2E_TIME_SCALE (default 3): the numbers in the tests are for an idle machine.
+ */
+const timeScale = Number(process.env.VL_E2E_TIME_SCALE) > 0 ? Number(process.env.VL_E2E_TIME_SCALE) : 3;
+export const patience = (ms) => Math.round(ms * timeScale);
+
 /** Polls `fn` until it answers something truthy (a throw counts as not yet); answers that. */
 export async function waitFor(what, fn, timeoutMs = 10000, stepMs = 100) {
-  const end = Date.now() + timeoutMs;
+  const end = Date.now() + patience(timeoutMs);
   let last;
   while (Date.now() < end) {
     try {
