@@ -90,15 +90,16 @@ export function linesInside(m) {
 
 /**
  * A WebM (VP8) with a tone, two seconds unless said, made with ffmpeg, in the media folder.
- * One encoder thread: libvpx's threads wait for each other by spinning, which on a busy
- * machine makes a minute of video take many minutes.
+ * One encoder thread at its fastest setting: libvpx's threads wait for each other by
+ * spinning, which on a busy machine makes a minute of video take many minutes.
  */
 export function makeVideo(dir, name = '5.webm', seconds = 2) {
   const media = path.join(dir, 'media');
   fs.mkdirSync(media, { recursive: true });
   const file = path.join(media, name);
   execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', `testsrc=size=640x360:rate=25:duration=${seconds}`,
-    '-f', 'lavfi', '-i', `sine=frequency=440:duration=${seconds}`, '-c:v', 'libvpx', '-threads', '1', '-b:v', '500k', '-c:a', 'libvorbis',
+    '-f', 'lavfi', '-i', `sine=frequency=440:duration=${seconds}`,
+    '-c:v', 'libvpx', '-threads', '1', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '500k', '-c:a', 'libvorbis',
     '-shortest', file]);
   return file;
 }
