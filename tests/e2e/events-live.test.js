@@ -208,3 +208,50 @@ test('an edit of the live countdown or text slide reaches the stream window at o
   }
   assert.deepEqual(await uiErrors(app), []);
 });
+
+test('a run-sheet countdown that ran out offers Start, and one press runs it again', async () => {
+  const short = await app.api('createEvent', { name: 'Short countdown' });
+  await app.api('addEventItem', short, { kind: 'timer', timer_mode: 'down', duration_secs: 3 });
+  await revisitEventsTab(app);
+  await waitFor('the event', async () => (await eventNames(app)).includes('Short countdown'));
+  await app.driver.findElement({ css: `#events-list-body .row[data-index="${(await eventNames(app)).indexOf('Short countdown')}"]` }).click();
+  await waitRunSheet(app, ['Countdown 0:03']);
+  await app.driver.findElement({ css: '#runsheet-body .row[data-index="0"]' }).click();
+  await app.driver.findElement({ css: '#ev-slides-body .row[data-index="0"]' }).click();
+  await activateControlWindow(app);
+  pressKeys(app, 'Return');
+  // Every change of the button and of the countdown on the live monitor, kept in the page,
+  // so that a slow poll misses none of them.
+  await waitFor('the countdown live', () => app.script(
+    "return document.querySelector('#events-panes .live-monitor .widget-time')?.textContent === '00:03'"));
+  const watch = () => app.script(`window.timerSeen = [];
+    const note = () => {
+      const now = { label: document.getElementById('btn-timer-toggle').textContent,
+        time: document.querySelector('#events-panes .live-monitor .widget-time')?.textContent ?? null };
+      const last = window.timerSeen.at(-1);
+      if (last?.label !== now.label || last?.time !== now.time) window.timerSeen.push(now);
+    };
+    window.timerWatch?.disconnect();
+    window.timerWatch = new MutationObserver(note);
+    window.timerWatch.observe(document.getElementById('events-panes'), { subtree: true, childList: true, characterData: true });`);
+  const seen = () => app.script('return window.timerSeen');
+  const ranOut = async (what) => {
+    let states = [];
+    await waitFor(what, async () => JSON.stringify((states = await seen()).at(-1)) === '{"label":"Start","time":"00:00"}', 20000)
+      .catch(() => assert.fail(`${what}: it went ${JSON.stringify(states)}`));
+    return states;
+  };
+
+  // Started with its shortcut from the slides, where Enter left the keyboard.
+  await watch();
+  pressKeys(app, 'ctrl+shift+t');
+  const first = await ranOut('the button to offer Start at 00:00');
+  assert.ok(first.some((s) => s.label === 'Pause' && s.time !== '00:00'), `while counting it offered Pause: ${JSON.stringify(first)}`);
+
+  // One real click runs it again, counting down from its length.
+  await watch();
+  await app.driver.findElement({ id: 'btn-timer-toggle' }).click();
+  const again = await ranOut('the countdown run out again');
+  assert.ok(again.some((s) => s.label === 'Pause' && s.time !== '00:00'), `one click ran it again: ${JSON.stringify(again)}`);
+  assert.deepEqual(await uiErrors(app), []);
+});

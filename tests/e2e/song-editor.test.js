@@ -3,8 +3,9 @@
 // saved without changes keeps its text; Save never makes two songs; the Text
 // view warns before the cards would leave lines out; a library that cannot list
 // its languages still lets the editor open; words the lyric text would read as
-// a name or a transliteration are refused in their card.
-import { execFileSync } from 'node:child_process';
+// a name or a transliteration are refused in their card; a song too long to
+// keep, pasted or switched between views, shows its refusal in the dialog.
+import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -35,6 +36,21 @@ async function clickIn(app, selector, n = 0) {
     await nodes[n].click();
     return true;
   });
+}
+
+// Another program holding `text` on the X clipboard, as a text editor does after a copy; stop() ends it.
+async function holdClipboard(display, text) {
+  const holder = spawn('/usr/bin/python3', ['-c', `import sys, gi
+gi.require_version('Gtk', '3.0')
+from gi.repository import Gtk, Gdk
+Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text(sys.stdin.read(), -1)
+print('ready', flush=True)
+Gtk.main()`], { env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe', 'inherit'] });
+  let out = '';
+  holder.stdout.on('data', (chunk) => { out += chunk; });
+  holder.stdin.end(text);
+  await waitFor('the clipboard held', () => out.includes('ready'));
+  return { stop: () => holder.kill() };
 }
 
 async function newSongEditor(app) {
@@ -360,6 +376,78 @@ db.commit()`, path.join(app.appDir, 'songs.db')]);
       "const rows = [...document.querySelectorAll('.select-popup .row')]; return rows.length ? rows.map((r) => r.textContent) : null"));
     assert.deepEqual(options, ['Malayalam', 'Tamil', 'Telugu', 'Kannada', 'Hindi', 'Bangla', 'English', 'Other language']);
   } finally {
+    await app.stop();
+  }
+});
+
+test('a song too long to keep, pasted or switched between views, is refused in the dialog; a good preview clears it', async () => {
+  const app = await launch();
+  // Over 256 KB of text in stanzas, so a paste reads as a whole song.
+  const huge = Array.from({ length: 4000 }, (_, i) => `Stanza ${i} sings a long line of words here\nand one more line of it`)
+    .join('\n\n');
+  assert.ok(huge.length > 256 * 1024);
+  const TOO_LONG = 'The song is too long: a song holds at most 256 KB of text.';
+  const dialogError = () => app.script(
+    "return document.querySelector('.song-editor .form-error:not(.card-problem)').textContent");
+  const expectError = async (what, expected) => {
+    let seen = '';
+    await waitFor(what, async () => (seen = await dialogError()) === expected, 20000)
+      .catch(() => assert.fail(`${what}: the dialog's error line says "${seen}"`));
+  };
+  const setValue = (selector, value) => app.script(`const box = document.querySelector(arguments[0]);
+    box.value = arguments[1]; box.dispatchEvent(new Event('input', { bubbles: true })); box.focus();`, selector, value);
+  const shownView = () => app.script("return document.querySelector('.editor-text').hidden ? 'Slides' : 'Text'");
+  const cardLyrics = () => app.script(
+    "return [...document.querySelectorAll('.stanza-card .card-lyrics')].map((b) => b.value)");
+  const clipboard = await holdClipboard(app.display, huge);
+  try {
+    await newSongEditor(app);
+    await keys(app, 'Too Long');
+    await clickIn(app, '.card-lyrics');
+    await keys(app, 'Kept line');
+
+    // A real Ctrl+V of the whole text into the card: refused, the card keeps what was typed.
+    await pressInMain(app, 'ctrl+v');
+    await expectError('the refusal of the paste', TOO_LONG);
+    assert.deepEqual(await cardLyrics(), ['Kept line']);
+    assert.equal(await app.script("return document.querySelector('.stanza-card .form-error.card-problem').textContent"), '',
+      'the card has no problem of its own');
+    console.log('# the refused paste:', await settledScreenshot(app, 'song-editor-too-long-paste'));
+
+    // A song of two stanzas pasted after it splits, and the refusal is gone.
+    await app.script(`const data = new DataTransfer();
+      data.setData('text/plain', 'A\\r\\n\\r\\nB');
+      document.querySelector('.card-lyrics').dispatchEvent(
+        new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));`);
+    await waitFor('the pasted cards', async () => (await cardLyrics()).length === 3);
+    assert.deepEqual(await cardLyrics(), ['Kept line', 'A', 'B']);
+    assert.equal(await dialogError(), '');
+
+    // A card grown too long cannot become the text.
+    await setValue('.stanza-card .card-lyrics', huge.replaceAll('\n\n', '\n'));
+    await clickButton(app, 'Text', '.editor-tabs');
+    await expectError('the refusal of the switch to Text', TOO_LONG);
+    assert.equal(await shownView(), 'Slides');
+
+    // The whole text in the Text view; the keys to the Slides tab are refused, and the text stays whole.
+    await setValue('.stanza-card .card-lyrics', 'Kept line');
+    await clickButton(app, 'Text', '.editor-tabs');
+    await waitFor('the Text view', async () => (await shownView()) === 'Text');
+    await expectError('the line cleared by the switch', '');
+    await setValue('#song-text', huge);
+    await pressInMain(app, 'shift+Tab', 'Left');
+    await expectError('the refusal of the switch to Slides', TOO_LONG);
+    assert.equal(await shownView(), 'Text');
+    assert.equal(await app.script("return document.getElementById('song-text').value.length"), huge.length);
+
+    // Cut down to one stanza, the preview succeeds: the slides show it and the refusal is gone.
+    await setValue('#song-text', 'Kept line\nand its second line');
+    await pressInMain(app, 'shift+Tab', 'Left');
+    await waitFor('the Slides view', async () => (await shownView()) === 'Slides');
+    assert.deepEqual(await cardLyrics(), ['Kept line\nand its second line']);
+    assert.equal(await dialogError(), '');
+  } finally {
+    clipboard.stop();
     await app.stop();
   }
 });

@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   bgOf, durationFrom, findStep, isLangCode, jumpIndex, liveItemId, liveOutOfStep, nextLinesOf, passageLabel, passageOf, referenceText,
-  textColourBackground, timerLabel, timerStart, timerSummary, timerToggle, today,
+  textColourBackground, timerLabel, timerRunsOutIn, timerStart, timerSummary, timerToggle, today,
 } from '../../web/js/event-logic.js';
 
 // A run sheet by its slides: 't' a text slide, 'a' an audio slide.
@@ -100,15 +100,36 @@ test('a countdown pauses with what is left, resumes from there, and starts again
   let s = timerStart(item);
   assert.equal(timerLabel(s, item), 'Start');
   s = timerToggle(s, item, 1000);
-  assert.deepEqual([s.running, s.endsAt, timerLabel(s, item)], [true, 301000, 'Pause']);
+  assert.deepEqual([s.running, s.endsAt, timerLabel(s, item, 1000)], [true, 301000, 'Pause']);
   s = timerToggle(s, item, 211000); // 90 seconds left
-  assert.deepEqual([s.running, s.remainingMs, timerLabel(s, item)], [false, 90000, 'Resume']);
+  assert.deepEqual([s.running, s.remainingMs, timerLabel(s, item, 211000)], [false, 90000, 'Resume']);
   s = timerToggle(s, item, 500000);
   assert.equal(s.endsAt, 590000);
-  s = timerToggle(s, item, 700000); // ran out 110 seconds ago
-  assert.equal(s.remainingMs, 0);
-  s = timerToggle(s, item, 800000);
-  assert.deepEqual([s.remainingMs, s.endsAt], [300000, 1100000]);
+  s = timerToggle(s, item, 700000); // ran out 110 seconds ago: one press runs it again
+  assert.deepEqual([s.running, s.remainingMs, s.endsAt], [true, 300000, 1000000]);
+});
+
+test('a countdown that ran out offers Start, and one press runs it again from its full length', () => {
+  const item = { kind: 'timer', timer_mode: 'down', duration_secs: 3 };
+  const running = timerToggle(timerStart(item), item, 10000); // runs out at 13000
+  const cases = [
+    // [now, label, what one press leaves: running and ending at, ms to the repaint]
+    [12999, 'Pause', [false, null], 1],
+    [13000, 'Start', [true, 16000], null],
+    [20000, 'Start', [true, 23000], null],
+  ];
+  for (const [now, label, after, repaint] of cases) {
+    assert.equal(timerLabel(running, item, now), label, `label at ${now}`);
+    const pressed = timerToggle(running, item, now);
+    assert.deepEqual([pressed.running, pressed.endsAt], after, `press at ${now}`);
+    assert.equal(timerRunsOutIn(running, item, now), repaint, `repaint at ${now}`);
+    if (pressed.running) assert.equal(timerLabel(pressed, item, now), 'Pause', `after the press at ${now}`);
+  }
+  const stopwatch = { kind: 'timer', timer_mode: 'up' };
+  const watching = timerToggle(timerStart(stopwatch), stopwatch, 0);
+  assert.equal(timerLabel(watching, stopwatch, 10 * 60000), 'Pause', 'a stopwatch never runs out');
+  assert.equal(timerRunsOutIn(watching, stopwatch, 0), null);
+  assert.equal(timerRunsOutIn(timerStart(item), item, 0), null, 'a stopped countdown has nothing to wait for');
 });
 
 test('a stopwatch adds up the time it ran', () => {

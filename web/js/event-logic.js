@@ -1,6 +1,7 @@
 // What the Events tab decides without the page: where a step lands, what comes
 // next for the stage screens, the timers' arithmetic, what an item shows on the
 // screens, and the small texts of the run sheet and its dialogs.
+import { countdownRanOut } from './stage/widget-time.js';
 
 // The pill of each kind in the run sheet: its text and its colour class "tag-{kind}".
 export const KIND_TAG = Object.freeze({
@@ -195,20 +196,31 @@ export function timerStart(item) {
   return { running: false, endsAt: null, startedAt: null, remainingMs: fullMs(item), elapsedMs: 0 };
 }
 
+/** A countdown item still marked running whose time is up. */
+export const timerRanOut = (state, item, now) => countdownRanOut(timerWidget(item, state), now);
+
+/** Milliseconds until a running countdown item runs out, or null when it is not counting down. */
+export function timerRunsOutIn(state, item, now) {
+  if (item?.timer_mode !== 'down' || !state?.running || timerRanOut(state, item, now)) return null;
+  return state.endsAt - now;
+}
+
 /** Start or pause at `now`: a countdown that ran out starts again from its full time. */
 export function timerToggle(state, item, now) {
   const s = { ...(state ?? timerStart(item)) };
   if (item?.timer_mode === 'down') {
-    if (s.running) return { ...s, running: false, remainingMs: Math.max(0, s.endsAt - now), endsAt: null };
-    const remaining = s.remainingMs > 0 ? s.remainingMs : fullMs(item);
+    const ranOut = timerRanOut(s, item, now);
+    if (s.running && !ranOut) return { ...s, running: false, remainingMs: Math.max(0, s.endsAt - now), endsAt: null };
+    const remaining = !ranOut && s.remainingMs > 0 ? s.remainingMs : fullMs(item);
     return { ...s, running: true, remainingMs: remaining, endsAt: now + remaining };
   }
   if (s.running) return { ...s, running: false, elapsedMs: s.elapsedMs + (now - s.startedAt), startedAt: null };
   return { ...s, running: true, startedAt: now };
 }
 
-/** The Start/Pause button's text. */
-export function timerLabel(state, item) {
+/** The Start/Pause button's text at `now`: what one press does. */
+export function timerLabel(state, item, now) {
+  if (timerRanOut(state, item, now)) return 'Start';
   if (state?.running) return 'Pause';
   const started = item?.timer_mode === 'down'
     ? !!state && state.remainingMs < fullMs(item)

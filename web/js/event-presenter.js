@@ -8,7 +8,8 @@ import { el } from './components/form.js';
 import { createListbox } from './components/listbox.js';
 import { createTransposeControl } from './components/transpose-control.js';
 import {
-  bgOf, findStep, jumpIndex, liveItemId, liveKeyOf, nextLinesOf, setLang, timerHasButtons, timerLabel, timerToggle, widgetOf,
+  bgOf, findStep, jumpIndex, liveItemId, liveKeyOf, nextLinesOf, setLang, timerHasButtons, timerLabel, timerRunsOutIn,
+  timerToggle, widgetOf,
 } from './event-logic.js';
 import { createSlideCache } from './event-slides.js';
 import { createVersionChoice } from './item-dialogs.js';
@@ -30,6 +31,7 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
   let showToken = 0;
   let stepChain = Promise.resolve();
   let markedSlide = -1;
+  let runOut = null; // repaints the timer button once, when the shown countdown runs out
 
   const titleEl = byId('ev-slides-title');
   const timerBtn = byId('btn-timer-toggle');
@@ -104,13 +106,18 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
   }
 
   function drawTimerButtons() {
+    clearTimeout(runOut);
+    runOut = null;
     const item = shownItem();
     const on = timerHasButtons(item);
+    const now = Date.now();
     if (timerBtn) {
       timerBtn.hidden = !on;
-      if (on) timerBtn.textContent = timerLabel(timers.get(item.id), item);
+      if (on) timerBtn.textContent = timerLabel(timers.get(item.id), item, now);
     }
     if (resetBtn) resetBtn.hidden = !on;
+    const left = on ? timerRunsOutIn(timers.get(item.id), item, now) : null;
+    if (left !== null) runOut = setTimeout(drawTimerButtons, left);
   }
 
   function drawHeader() {

@@ -5,7 +5,7 @@
 import { button, el } from './components/form.js';
 import { createSelect } from './components/select.js';
 import { getJson, setFlag, setJson } from './prefs.js';
-import { msToNextSecond, widgetTime } from './stage/widget-time.js';
+import { countdownRanOut, msToNextSecond, widgetTime } from './stage/widget-time.js';
 
 const PREF_KEY = 'serviceTimer';
 const DEFAULT_MS = 300000;
@@ -57,10 +57,7 @@ export function timerWidget(state) {
   };
 }
 
-/** A countdown still marked running whose time is up: it shows 00:00 and pausing it means nothing. */
-export function timerFinished(state, now = Date.now()) {
-  return state.mode === 'down' && state.running && state.endsAt != null && state.endsAt <= now;
-}
+export const timerFinished = (state, now = Date.now()) => countdownRanOut(state, now);
 
 /** What one press of the start button does: pause, or start (a finished countdown from its full length). */
 export function pressStart(state, now = Date.now()) {

@@ -7,7 +7,6 @@ import { createLanguageSelect } from './components/language-select.js';
 import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTabs } from './components/tabs.js';
-import { reportError } from './error-log.js';
 import { tagKind } from './slide-view.js';
 import { createCardView } from './song-editor/card-view.js';
 import {
@@ -92,6 +91,12 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
   note.setAttribute('role', 'status');
   const error = errorLine();
   let saveButton = null;
+
+  // A refusal (a song too long, say) shows where the operator is looking.
+  function showError(e) {
+    error.textContent = errorText(e);
+    error.scrollIntoView({ block: 'nearest' });
+  }
 
   function changed({ lyrics = true } = {}) {
     dirty = true;
@@ -200,10 +205,12 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
 
   async function pasteSong(entry, pasted) {
     let slides;
+    error.textContent = '';
     try {
       slides = await previewSlides(pasted);
     } catch (e) {
-      reportError(e, 'song editor: paste');
+      // The cards stay as they were; the pasted text is still on the clipboard.
+      showError(e);
       return;
     }
     if (!Array.isArray(slides) || slides.length === 0) return;
@@ -260,7 +267,7 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
       }
     } catch (e) {
       // The view and its lyrics stay as they were.
-      reportError(e, 'song editor: switching view');
+      showError(e);
       return;
     } finally {
       switching = false;
@@ -306,7 +313,7 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
       if (song) await updateSong(song.id, payload);
       else id = await createSong(payload);
     } catch (e) {
-      error.textContent = errorText(e);
+      showError(e);
       return;
     } finally {
       saving = false;

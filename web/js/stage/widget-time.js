@@ -58,6 +58,11 @@ export function widgetTime(widget, now = Date.now()) {
   return { text: durationText(Math.max(0, Math.ceil(remaining / 1000))), done: remaining <= 0 };
 }
 
+/** A countdown still marked running whose time is up: it shows 00:00, so pausing it means nothing. */
+export function countdownRanOut(timer, now = Date.now()) {
+  return timer?.mode === 'down' && Boolean(timer.running) && timer.endsAt != null && timer.endsAt <= now;
+}
+
 /** Whether the text of the widget changes as time passes. */
 export function widgetTicks(widget) {
   if (!widget) return false;
