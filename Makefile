@@ -5,11 +5,15 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-# The suites of make test, in the order they run.
-SUITES = unit sanitizer js e2e
+# The suites of make test, in the order they run. The sanitizer suite, mostly
+# compiling, runs beside the others at the lowest priority: the end-to-end
+# suite leaves much of the processor idle while it waits on the screen.
+SUITES = unit js e2e
+BACKGROUND_SUITE = sanitizer
+BACKGROUND_LOG = $(ASAN_BUILD)-tests.log
 
 .PHONY: run test deps configure program build unit-tests sanitizer-tests js-tests e2e-tests bench \
-	$(SUITES:%=run-%-tests)
+	$(SUITES:%=run-%-tests) run-$(BACKGROUND_SUITE)-tests
 
 # Where the program keeps its data, decided as the program does: $XDG_DATA_HOME
 # when that is an absolute path, else ~/.local/share.
@@ -21,13 +25,24 @@ run: program
 
 # Every suite runs even when one before it fails; a summary names those that
 # failed and the exit status is non-zero if any did. Only a failed build stops it.
+# The background suite gets a session of its own so that, where the kernel
+# groups processes by session, its low priority still counts against the
+# program's processes the end-to-end tests start.
 test: build
 	@failed=; \
+	mkdir -p $(dir $(BACKGROUND_LOG)); \
+	setsid -w sh -c 'echo 19 > /proc/self/autogroup 2>/dev/null; exec nice -n 19 $(MAKE) --no-print-directory run-$(BACKGROUND_SUITE)-tests' \
+	  > $(BACKGROUND_LOG) 2>&1 < /dev/null & background=$$!; \
+	background_start=$$(date +%s); \
+	echo "=== $(BACKGROUND_SUITE) tests started beside the others; their output: $(BACKGROUND_LOG)"; \
 	for suite in $(SUITES); do \
 	  start=$$(date +%s); \
 	  if $(MAKE) --no-print-directory run-$$suite-tests; then result=passed; else result=FAILED; failed="$$failed $$suite"; fi; \
 	  echo "=== $$suite tests $$result in $$(( $$(date +%s) - start )) s"; \
 	done; \
+	if wait $$background; then result=passed; else result=FAILED; failed="$$failed $(BACKGROUND_SUITE)"; fi; \
+	echo "=== $(BACKGROUND_SUITE) tests' output:"; cat $(BACKGROUND_LOG); \
+	echo "=== $(BACKGROUND_SUITE) tests $$result in $$(( $$(date +%s) - background_start )) s"; \
 	if [ -n "$$failed" ]; then echo "=== failed:$$failed"; exit 1; fi; \
 	echo "=== every suite passed"
 
