@@ -105,6 +105,33 @@ export async function pageToScreen(app) {
   return (px, py) => [Math.round(px + 701 - x), Math.round(py + 601 - y)];
 }
 
+/** A real click (XTEST) on the middle of the element `selector` finds; `repeat` 2 is a double click. */
+export async function clickOn(app, selector, { repeat = 1 } = {}) {
+  const toScreen = await pageToScreen(app);
+  const centre = await app.script(`const r = document.querySelector(arguments[0])?.getBoundingClientRect();
+    return r ? [r.left + r.width / 2, r.top + r.height / 2] : null`, selector);
+  if (!centre) throw new Error(`nothing to click at ${selector}`);
+  const [x, y] = toScreen(...centre);
+  app.x11('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '--repeat', String(repeat), '--delay', '80', '1']);
+}
+
+/** The title of the window on top at the screen point (x, y), in the window manager's stacking order. */
+export function windowNameAt(app, x, y) {
+  const list = app.x11('xprop', ['-root', '_NET_CLIENT_LIST_STACKING']).split('#')[1] ?? '';
+  const bottomToTop = list.split(',').map((id) => id.trim()).filter(Boolean);
+  for (const id of bottomToTop.reverse()) {
+    const info = app.x11('xwininfo', ['-id', id]);
+    const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+    if (!info.includes('IsViewable')) continue;
+    const left = num('Absolute upper-left X');
+    const top = num('Absolute upper-left Y');
+    if (x >= left && x < left + num('Width') && y >= top && y < top + num('Height')) {
+      return app.x11('xdotool', ['getwindowname', String(Number(id))]).trim();
+    }
+  }
+  return null;
+}
+
 /** The title of the topmost open dialog, or null. */
 export const dialogTitle = (app) => app.script(
   "const all = document.querySelectorAll('.modal-title'); return all.length ? all[all.length - 1].textContent : null");
