@@ -1,8 +1,9 @@
 // Stepping through a run sheet on a projector (the Xorg dummy driver's second
 // monitor), recorded as the audience sees it: from a playing video item to a
-// slide on the event's picture, from there to a video again, and on to a slide
-// with a plain colour. Each new background fades in over the old one; no frame
-// in between goes dark.
+// slide on the event's picture, from there to a video again, to another video,
+// one waiting for Play, and on to a slide with a plain colour. Each new
+// background fades in over the old one; no frame in between goes dark, and the
+// control window's player keeps hold of the new video.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -11,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch } from './harness.js';
 import { labelsOpen } from './output-support.js';
-import { activateControlWindow, clickOn, openTab, pressKeys, scriptIn, switchToLabel, waitFor } from './support.js';
+import { activateControlWindow, clickElement, clickOn, openTab, pressKeys, scriptIn, switchToLabel, waitFor } from './support.js';
 import { withDummyMonitors } from './dummy-monitors.js';
 import { eventNames, openEventsTab, waitRunSheet } from './events-support.js';
 import { darkFrames, firstLevel, recordArea } from './screen-recording.js';
@@ -33,10 +34,13 @@ function makeSources(dir) {
   const picture = path.join(dir, 'Meadow.png');
   execFileSync('convert', ['-size', '3840x2160', 'gradient:#f0c060-#c08030', '-attenuate', '0.4', '+noise', 'Uniform', picture],
     { timeout: 120000 });
-  const video = path.join(dir, 'Sky.webm');
-  execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'color=c=0x6fa8dc:size=320x180:rate=2:duration=40',
-    '-c:v', 'libvpx', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '50k', video], { timeout: 120000 });
-  return { picture, video };
+  const [video, clouds] = [['Sky', '0x6fa8dc'], ['Clouds', '0xd9d2e9']].map(([name, colour]) => {
+    const file = path.join(dir, `${name}.webm`);
+    execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', `color=c=${colour}:size=320x180:rate=2:duration=40`,
+      '-threads', '1', '-c:v', 'libvpx', '-deadline', 'realtime', '-cpu-used', '8', '-b:v', '50k', file], { timeout: 120000 });
+    return file;
+  });
+  return { picture, video, clouds };
 }
 
 // What the projector's stage shows once the new background is in and its fade is over.
@@ -46,17 +50,19 @@ const settledOn = (kind) => `
   const media = layers[0].querySelector('.bg-img');
   if ('${kind}' === 'color') return !media;
   if ('${kind}' === 'image') return media?.tagName === 'IMG' && media.complete && media.naturalWidth > 0;
-  return media?.tagName === 'VIDEO' && media.readyState >= 2 && !media.paused && media.currentTime > 0.3;`;
+  if (media?.tagName !== 'VIDEO' || media.readyState < 2) return false;
+  return '${kind}' === 'waiting video' ? media.paused : !media.paused && media.currentTime > 0.3;`;
 
 async function planService(app) {
-  const { picture, video } = makeSources(sources);
-  const imported = await app.api('importMediaPaths', [picture, video]);
-  const [pic, vid] = imported.map((r) => r.item.id);
+  const { picture, video, clouds } = makeSources(sources);
+  const imported = await app.api('importMediaPaths', [picture, video, clouds]);
+  const [pic, vid, vid2] = imported.map((r) => r.item.id);
   const service = await app.api('createEvent', { name: 'Morning worship' });
   await app.api('setEventBackground', service, { mode: 'media', color: null, media_id: pic, dim: 0, text: null, fit: 'cover' });
   await app.api('addEventItem', service, { kind: 'video', media_id: vid, autoplay: true });
   await app.api('addEventItem', service, { kind: 'slide', title: 'Welcome', body: 'Welcome, everyone' });
   await app.api('addEventItem', service, { kind: 'video', media_id: vid, autoplay: true });
+  await app.api('addEventItem', service, { kind: 'video', media_id: vid2, autoplay: false });
   const notices = await app.api('addEventItem', service, { kind: 'slide', title: 'Notices', body: 'Tea after the service' });
   await app.api('setItemBackground', notices, { mode: 'color', color: '#00b140', media_id: null, dim: 0, text: null, fit: null });
   // The page reads the media library when it starts.
@@ -65,7 +71,7 @@ async function planService(app) {
     "return document.readyState === 'complete' && !!document.querySelector('#events-list-body .listbox')"), 20000);
 }
 
-test('a new background fades in over the old one with no dark frame: video to picture, picture to video, video to colour', async (t) => {
+test('a new background fades in over the old one with no dark frame: video to picture, picture to video, video to video, video to colour', async (t) => {
   if (skipped(t)) return;
   const app = await launch();
   try {
@@ -84,14 +90,16 @@ test('a new background fades in over the old one with no dark frame: video to pi
     await openEventsTab(app);
     await waitFor('the event', async () => (await eventNames(app)).includes('Morning worship'));
     await app.script("document.querySelector('#events-list-body .row[data-index=\"0\"]').click()");
-    await waitRunSheet(app, ['Sky', 'Welcome', 'Sky', 'Notices']);
+    await waitRunSheet(app, ['Sky', 'Welcome', 'Sky', 'Clouds', 'Notices']);
     await app.script("document.querySelector('#runsheet-body .row[data-index=\"0\"]').click()");
     await waitFor('the video item shown', () => app.script("return document.getElementById('ev-slides-title').textContent === 'Sky'"));
     await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
     pressKeys(app, 'Return');
     await waitFor('the video playing on the projector', () => scriptIn(app, projector, main, settledOn('video')), 30000);
 
-    for (const [step, kind] of [['video to picture', 'image'], ['picture to video', 'video'], ['video to colour', 'color']]) {
+    const steps = [['video to picture', 'image'], ['picture to video', 'video'], ['video to video', 'waiting video'],
+      ['video to colour', 'color']];
+    for (const [step, kind] of steps) {
       const recording = await recordArea(app.display, PROJECTOR);
       try {
         pressKeys(app, 'Right');
@@ -106,6 +114,15 @@ test('a new background fades in over the old one with no dark frame: video to pi
       assert.ok(from > 90 && to > 90, `${step}: both ends are bright (${from.toFixed(0)}, ${to.toFixed(0)})`);
       assert.deepEqual(dark.map((f) => Math.round(f)), [],
         `${step}: no dark frame between ${from.toFixed(0)} and ${to.toFixed(0)} (frames ${frames.map(Math.round).join(' ')})`);
+      if (kind === 'waiting video') {
+        // The old video gone, the control window still knows the new one: a click
+        // half way along its player's position bar moves it on the projector (the
+        // bar does nothing for a video it knows nothing of).
+        await clickElement(app, "document.querySelector('#ev-slides-body .audio-player .audio-seek')");
+        await waitFor('the new video moved on the projector', () => scriptIn(app, projector, main,
+          "return document.querySelector('.stage-bg .bg-layer:last-child video')?.currentTime > 10"));
+        await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
+      }
     }
   } finally {
     await app.stop();

@@ -130,7 +130,11 @@ export function createBackground(host, { video: playsVideo, onVideo, playItems }
     if (item) {
       video._vlItem = true;
       video._vlMediaId = bg.mediaId ?? null;
-      const send = () => report(videoStateOf(video));
+      // Only the newest layer's video speaks for the item: the one it replaces
+      // plays on under the fade and would mix its state in.
+      const send = () => {
+        if (itemVideo() === video) report(videoStateOf(video));
+      };
       for (const ev of VIDEO_EVENTS) video.addEventListener(ev, send);
     }
     video.src = bg.url;
@@ -177,13 +181,17 @@ export function createBackground(host, { video: playsVideo, onVideo, playItems }
   }
 
   function release(layer) {
+    const hadItem = Array.from(layer.querySelectorAll('video')).some((video) => video._vlItem);
     for (const video of layer.querySelectorAll('video')) {
-      if (video._vlItem) report({ gone: true });
       video.pause();
       video.removeAttribute('src');
       video.load();
     }
     layer.remove();
+    if (!hadItem) return;
+    // A video item that faded in over this one has reported already: its state stands.
+    const now = itemVideo();
+    report(now ? videoStateOf(now) : { gone: true });
   }
 
   // Fades the layer in over the ones before it, which go once it covers them.
