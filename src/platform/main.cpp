@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
   vl::GtkHost host(windows);
   vl::GtkScreens screens(windows);
   vl::report_closed_output_windows(windows, host);
+  screens.watch_monitors(host);
 
   vl::CommandRegistry registry;
   vl::register_all_commands(registry, {screens}, endpoints);

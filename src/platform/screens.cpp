@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "lib/log.h"
 #include "platform/main_thread.h"
 #include "platform/program_close_delay.h"
 #include "platform/window_registry.h"
@@ -11,6 +12,8 @@
 
 namespace vl {
 namespace {
+
+constexpr std::string_view kControlLabel = "main";
 
 GdkDisplay* display_or_null() { return gdk_display_get_default(); }
 
@@ -20,6 +23,32 @@ std::string no_window(std::string_view label) { return "No window labelled " + s
 int scale_at(GdkDisplay* display, int lx, int ly) {
   GdkMonitor* m = gdk_display_get_monitor_at_point(display, lx, ly);
   return m ? std::max(1, gdk_monitor_get_scale_factor(m)) : 1;
+}
+
+// The top-left corner of a monitor in physical pixels.
+windows::Point corner_of(GdkMonitor* m) {
+  GdkRectangle g{};
+  gdk_monitor_get_geometry(m, &g);
+  const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
+  return windows::Point{g.x * scale, g.y * scale};
+}
+
+std::vector<windows::Monitor> read_monitors(GdkDisplay* display) {
+  std::vector<windows::Monitor> out;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkMonitor* m = gdk_display_get_monitor(display, i);
+    GdkRectangle g{};
+    gdk_monitor_get_geometry(m, &g);
+    const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
+    windows::Monitor mon;
+    if (const char* model = gdk_monitor_get_model(m); model && *model) mon.name = model;
+    mon.width = static_cast<std::uint32_t>(std::max(0, g.width * scale));
+    mon.height = static_cast<std::uint32_t>(std::max(0, g.height * scale));
+    mon.x = g.x * scale;
+    mon.y = g.y * scale;
+    out.push_back(std::move(mon));
+  }
+  return out;
 }
 
 int monitor_index(GdkDisplay* display, GdkMonitor* wanted) {
@@ -45,21 +74,7 @@ Result<std::vector<windows::Monitor>> GtkScreens::monitors() {
   return run_on_main_sync([]() -> Result<std::vector<windows::Monitor>> {
     GdkDisplay* display = display_or_null();
     if (!display) return fail(std::string("There is no display to list the monitors of."));
-    std::vector<windows::Monitor> out;
-    for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-      GdkMonitor* m = gdk_display_get_monitor(display, i);
-      GdkRectangle g{};
-      gdk_monitor_get_geometry(m, &g);
-      const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
-      windows::Monitor mon;
-      if (const char* model = gdk_monitor_get_model(m); model && *model) mon.name = model;
-      mon.width = static_cast<std::uint32_t>(std::max(0, g.width * scale));
-      mon.height = static_cast<std::uint32_t>(std::max(0, g.height * scale));
-      mon.x = g.x * scale;
-      mon.y = g.y * scale;
-      out.push_back(std::move(mon));
-    }
-    return out;
+    return read_monitors(display);
   });
 }
 
@@ -77,10 +92,18 @@ Result<std::optional<windows::Point>> GtkScreens::primary_monitor() {
       }
     }
     if (!m) return std::optional<windows::Point>();
-    GdkRectangle g{};
-    gdk_monitor_get_geometry(m, &g);
-    const int scale = std::max(1, gdk_monitor_get_scale_factor(m));
-    return std::optional<windows::Point>(windows::Point{g.x * scale, g.y * scale});
+    return std::optional<windows::Point>(corner_of(m));
+  });
+}
+
+Result<std::optional<windows::Point>> GtkScreens::control_monitor() {
+  return run_on_main_sync([&]() -> Result<std::optional<windows::Point>> {
+    Window* w = windows_.find(kControlLabel);
+    GdkWindow* gw = w ? gtk_widget_get_window(GTK_WIDGET(w->gtk_window())) : nullptr;
+    if (!gw || !gtk_widget_get_visible(GTK_WIDGET(w->gtk_window()))) return std::optional<windows::Point>();
+    GdkMonitor* m = gdk_display_get_monitor_at_window(gtk_widget_get_display(GTK_WIDGET(w->gtk_window())), gw);
+    if (!m) return std::optional<windows::Point>();
+    return std::optional<windows::Point>(corner_of(m));
   });
 }
 
@@ -102,11 +125,10 @@ Status GtkScreens::create_output(const windows::OutputWindowSpec& spec) {
       o.width = spec.inner_size->first;
       o.height = spec.inner_size->second;
     }
-    if (spec.label == windows::kStreamLabel) {
-      // The operator keeps the keyboard; the capture keeps its exact size.
-      o.focus_on_map = false;
-      o.fixed_view_size = true;
-    }
+    // The operator keeps the keyboard (focus() hands it over where asked).
+    o.focus_on_map = false;
+    // The capture keeps its exact size.
+    if (spec.label == windows::kStreamLabel) o.fixed_view_size = true;
     o.visible = false;
     VL_TRY(windows_.open(o));
     placements_.erase(spec.label);
@@ -223,6 +245,30 @@ Status GtkScreens::focus(std::string_view label) {
   });
 }
 
+Status GtkScreens::keep_behind_control(std::string_view label) {
+  return on_window(label, [&](Window& w) -> Status {
+    GtkWidget* window = GTK_WIDGET(w.gtk_window());
+    // The window manager stacks a window when it maps it: only then can it go behind.
+    if (gtk_widget_get_mapped(window)) restack_behind_control(window);
+    else g_signal_connect(window, "map-event", G_CALLBACK(&GtkScreens::behind_control_once_mapped), this);
+    return ok();
+  });
+}
+
+gboolean GtkScreens::behind_control_once_mapped(GtkWidget* window, GdkEvent*, gpointer self_screens) {
+  g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(&GtkScreens::behind_control_once_mapped),
+                                       self_screens);
+  static_cast<GtkScreens*>(self_screens)->restack_behind_control(window);
+  return FALSE;
+}
+
+void GtkScreens::restack_behind_control(GtkWidget* window) {
+  Window* control = windows_.find(kControlLabel);
+  GdkWindow* below = gtk_widget_get_window(window);
+  GdkWindow* above = control ? gtk_widget_get_window(GTK_WIDGET(control->gtk_window())) : nullptr;
+  if (below && above) gdk_window_restack(below, above, FALSE);
+}
+
 Status GtkScreens::close(std::string_view label) {
   return run_on_main_sync([&]() -> Status {
     windows_.close(label);  // already gone: nothing to do
@@ -252,6 +298,40 @@ void GtkScreens::close_later(std::vector<std::string> labels, std::chrono::milli
         },
         pending, [](gpointer data) { delete static_cast<Pending*>(data); });
   });
+}
+
+GtkScreens::~GtkScreens() {
+  if (GdkScreen* screen = host_ ? gdk_screen_get_default() : nullptr) g_signal_handlers_disconnect_by_data(screen, this);
+}
+
+void GtkScreens::watch_monitors(Host& host) {
+  host_ = &host;
+  g_signal_connect(gdk_screen_get_default(), "monitors-changed", G_CALLBACK(&GtkScreens::on_monitors_changed), this);
+}
+
+// A window full screen on a monitor that went would be moved by the window
+// manager onto another one (the control window's, say): it closes instead, as
+// an output could not be opened there now.
+void GtkScreens::on_monitors_changed(GdkScreen* screen, gpointer self_screens) {
+  auto* self = static_cast<GtkScreens*>(self_screens);
+  std::vector<windows::PlacedOutput> placed;
+  for (auto it = self->placements_.begin(); it != self->placements_.end();) {
+    if (!self->windows_.find(it->first)) {
+      it = self->placements_.erase(it);  // closed by the window manager
+      continue;
+    }
+    if (it->second.position) {
+      auto [x, y] = *it->second.position;
+      placed.push_back({it->first, windows::Point{static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)}});
+    }
+    ++it;
+  }
+  for (const auto& label : windows::outputs_without_monitor(placed, read_monitors(gdk_screen_get_display(screen)))) {
+    log_line("INFO", "the monitor of window " + label + " was disconnected; the window is closed");
+    self->windows_.close(label);
+    self->placements_.erase(label);
+  }
+  if (self->host_) self->host_->emit(windows::kMonitorsChangedEvent, nullptr);
 }
 
 void report_closed_output_windows(WindowRegistry& windows, Host& host) {

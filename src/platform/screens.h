@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include <gtk/gtk.h>
+
 #include "lib/host.h"
 #include "windows/screen_backend.h"
 
@@ -14,9 +16,13 @@ class WindowRegistry;
 class GtkScreens : public windows::ScreenBackend {
  public:
   explicit GtkScreens(WindowRegistry& windows) : windows_(windows) {}
+  ~GtkScreens() override;
+  GtkScreens(const GtkScreens&) = delete;
+  GtkScreens& operator=(const GtkScreens&) = delete;
 
   Result<std::vector<windows::Monitor>> monitors() override;
   Result<std::optional<windows::Point>> primary_monitor() override;
+  Result<std::optional<windows::Point>> control_monitor() override;
   bool exists(std::string_view label) override;
   std::vector<std::string> labels() override;
   Status create_output(const windows::OutputWindowSpec& spec) override;
@@ -27,10 +33,19 @@ class GtkScreens : public windows::ScreenBackend {
   Status center(std::string_view label) override;
   Status show(std::string_view label) override;
   Status focus(std::string_view label) override;
+  Status keep_behind_control(std::string_view label) override;
   Status close(std::string_view label) override;
   void close_later(std::vector<std::string> labels, std::chrono::milliseconds delay) override;
 
+  // From now on, when the monitors change: closes the output windows whose
+  // monitor went, then sends "screen:monitors-changed" to every window. `host`
+  // must live as long as the program.
+  void watch_monitors(Host& host);
+
  private:
+  static void on_monitors_changed(GdkScreen* screen, gpointer self_screens);
+  static gboolean behind_control_once_mapped(GtkWidget* window, GdkEvent*, gpointer self_screens);
+  void restack_behind_control(GtkWidget* window);
   struct Placement {
     std::optional<std::pair<std::int64_t, std::int64_t>> position;  // physical pixels
     std::optional<std::pair<std::uint32_t, std::uint32_t>> size;    // physical pixels
@@ -39,6 +54,7 @@ class GtkScreens : public windows::ScreenBackend {
   Status on_window(std::string_view label, Fn fn);
 
   WindowRegistry& windows_;
+  Host* host_ = nullptr;
   std::map<std::string, Placement, std::less<>> placements_;  // main thread only
 };
 

@@ -27,11 +27,14 @@ class ScreenBackend {
   virtual Result<std::vector<Monitor>> monitors() = 0;
   // Top-left corner of the primary monitor; none when the system names none.
   virtual Result<std::optional<Point>> primary_monitor() = 0;
+  // Top-left corner of the monitor the control window is on; none when it is not shown.
+  virtual Result<std::optional<Point>> control_monitor() = 0;
 
   virtual bool exists(std::string_view label) = 0;
   virtual std::vector<std::string> labels() = 0;
 
   // "output.html", hidden, decorated and resizable; the page may play sound unasked.
+  // Shown, it does not take the keyboard.
   virtual Status create_output(const OutputWindowSpec& spec) = 0;
   // "identify.html", hidden, no frame, above the others, never takes focus.
   virtual Status create_overlay(std::string_view label) = 0;
@@ -41,7 +44,10 @@ class ScreenBackend {
   virtual Status resize(std::string_view label, std::uint32_t width, std::uint32_t height) = 0;
   virtual Status center(std::string_view label) = 0;
   virtual Status show(std::string_view label) = 0;
+  // To the front, with the keyboard.
   virtual Status focus(std::string_view label) = 0;
+  // Behind the control window, once the window manager shows it.
+  virtual Status keep_behind_control(std::string_view label) = 0;
   virtual Status close(std::string_view label) = 0;
 
   // Closes these windows once the delay has passed (those still open); returns at once.

@@ -20,6 +20,10 @@ Result<OJson> open_screen(ScreenBackend& screens, std::string_view label, std::i
   auto target = monitor_at(monitors, x, y);
   if (!target) return fail(std::string(kScreenGone));
   const Monitor& m = monitors[*target];
+  // The operator keeps the keyboard and the control window stays in sight; only
+  // an output put on the control window's own screen covers it, as asked.
+  const auto control = VL_TRY(logged(screens.control_monitor()));
+  const bool covers_control = control == Point{m.x, m.y};
   if (!screens.exists(label)) {
     VL_CHECK(logged(screens.create_output({std::string(label), std::string(kOutputTitle), std::nullopt})));
   }
@@ -28,7 +32,7 @@ Result<OJson> open_screen(ScreenBackend& screens, std::string_view label, std::i
   VL_CHECK(logged(screens.move(label, m.x, m.y)));
   VL_CHECK(logged(screens.set_fullscreen(label, true)));
   VL_CHECK(logged(screens.show(label)));
-  VL_CHECK(logged(screens.focus(label)));
+  if (covers_control) VL_CHECK(logged(screens.focus(label)));
   return kNull;
 }
 
@@ -40,6 +44,9 @@ Result<OJson> open_stream_window(ScreenBackend& screens) {
   VL_CHECK(logged(screens.resize(kStreamLabel, 1920, 1080)));
   VL_CHECK(logged(screens.center(kStreamLabel)));
   VL_CHECK(logged(screens.show(kStreamLabel)));
+  // An ordinary window as large as a screen: it would hide the control window
+  // on its own screen; capture software reads it behind.
+  VL_CHECK(logged(screens.keep_behind_control(kStreamLabel)));
   return kNull;
 }
 

@@ -57,6 +57,16 @@ std::optional<std::size_t> monitor_at(const std::vector<Monitor>& monitors, std:
   return std::nullopt;
 }
 
+std::vector<std::string> outputs_without_monitor(const std::vector<PlacedOutput>& placed,
+                                                 const std::vector<Monitor>& monitors) {
+  std::vector<std::string> out;
+  for (const auto& p : placed) {
+    if (p.label == kStreamLabel || !is_output_label(p.label)) continue;
+    if (!monitor_at(monitors, p.at.x, p.at.y)) out.push_back(p.label);
+  }
+  return out;
+}
+
 Rect overlay_rect(const Monitor& m) {
   const std::uint32_t w = m.width / 3;
   const std::uint32_t h = m.height / 3;

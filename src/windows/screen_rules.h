@@ -17,6 +17,8 @@ inline constexpr std::string_view kStreamTitle = "VesperLumen Stream";
 inline constexpr std::string_view kInvalidScreenName = "Invalid screen name.";
 inline constexpr std::string_view kScreenGone = "That screen is not connected any more. Refresh the list.";
 inline constexpr std::string_view kScreenClosedEvent = "screen:closed";
+// Sent to every window once the monitors changed (one connected, removed or moved).
+inline constexpr std::string_view kMonitorsChangedEvent = "screen:monitors-changed";
 
 // "out-stream", or "out-" followed by one or more ASCII digits.
 bool is_output_label(std::string_view label);
@@ -58,6 +60,18 @@ OJson to_json(const std::vector<MonitorInfo>& list);
 
 // The first monitor whose top-left corner is exactly (x, y), or none.
 std::optional<std::size_t> monitor_at(const std::vector<Monitor>& monitors, std::int32_t x, std::int32_t y);
+
+// An output window and the top-left corner of the monitor it was put on.
+struct PlacedOutput {
+  std::string label;
+  Point at;
+};
+
+// The monitor output windows (not the stream window, an ordinary window) whose
+// monitor is gone: no monitor has its top-left corner there any more, the same
+// rule that refuses to open a screen there.
+std::vector<std::string> outputs_without_monitor(const std::vector<PlacedOutput>& placed,
+                                                 const std::vector<Monitor>& monitors);
 
 struct Rect {
   std::int64_t x = 0;

@@ -3,9 +3,11 @@
 // (0, 0) and a second one (1280×720 unless asked otherwise) to its right. Where Xorg or its dummy driver is
 // missing, or Xorg may not run here, `start` answers the reason to skip.
 import { execFileSync } from 'node:child_process';
+import { after, before } from 'node:test';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { stopAll } from './harness.js';
 import { waitFor } from './support.js';
 import { startWindowManager, startXServer } from './x-server.js';
 
@@ -76,4 +78,24 @@ export async function startDummyMonitors({ second = '1280x720' } = {}) {
     stop();
     return { skip: `Xorg with the dummy driver did not start: ${e.message}` };
   }
+}
+
+/**
+ * Starts the monitors before the tests of the file and stops them after (and
+ * what the harness left). Answers `skipped(t)`: true, with the test marked
+ * skipped, when they could not start.
+ */
+export function withDummyMonitors(options) {
+  let monitors = { skip: 'not started' };
+  before(async () => {
+    monitors = await startDummyMonitors(options);
+  });
+  after(async () => {
+    await stopAll();
+    monitors.stop?.();
+  });
+  return (t) => {
+    if (monitors.skip) t.skip(monitors.skip);
+    return Boolean(monitors.skip);
+  };
 }

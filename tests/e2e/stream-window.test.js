@@ -6,7 +6,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { activeWindowName, scriptIn, sleep, songLive, switchToLabel, waitFor } from './support.js';
+import { activeWindowName, scriptIn, sleep, songLive, switchToLabel, waitFor, windowNameAt } from './support.js';
 
 after(stopAll);
 
@@ -29,6 +29,11 @@ test('the stream window opens without the keyboard, 1920×1080, and real arrow k
     assert.equal(activeWindowName(app), 'VesperLumen');
 
     await app.script("document.getElementById('btn-output').click()");
+    // Seen before the driver switches to it, which brings it to the front.
+    await waitFor('the stream window shown', () => app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen Stream$']).trim());
+    await waitFor('its card presenting', () => app.script(
+      "return [...document.querySelectorAll('#screens-body .chip')].some((c) => c.textContent === 'Presenting')"));
+    assert.equal(windowNameAt(app, 960, 540), 'VesperLumen', 'the stream window lies behind the control window');
     const stream = await switchToLabel(app, 'out-stream');
     const streamLine = () => scriptIn(app, stream, main, "return document.querySelector('.layer-lyrics .line')?.textContent ?? null");
     await waitFor('the first slide on the stream window', async () => (await streamLine()) === 'Morning light is on the hill,');

@@ -124,18 +124,41 @@ export async function pageToScreen(app) {
 
 /**
  * A real click (XTEST) on the middle of the element that the page expression
- * `expression` names, with the control window brought to the front first.
+ * `expression` names, with the control window brought to the front first
+ * unless `raise` is false; `repeat` 2 is a double click.
  */
-export async function clickElement(app, expression) {
+export async function clickElement(app, expression, { repeat = 1, raise = true } = {}) {
   const at = await app.script(`const node = (${expression});
     if (!node) return null;
     node.scrollIntoView({ block: 'nearest' });
     const r = node.getBoundingClientRect();
     return [r.left + r.width / 2, r.top + r.height / 2];`);
   if (!at) throw new Error(`nothing to click: ${expression}`);
-  await controlWindowToFront(app);
+  if (raise) await controlWindowToFront(app);
   const [x, y] = (await pageToScreen(app))(...at);
-  app.x11('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '1']);
+  app.x11('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '--repeat', String(repeat), '--delay', '80', '1']);
+}
+
+/** A real click on the element `selector` finds, where the windows are now (the control window not raised). */
+export function clickOn(app, selector, options = {}) {
+  return clickElement(app, `document.querySelector(${JSON.stringify(selector)})`, { raise: false, ...options });
+}
+
+/** The title of the window on top at the screen point (x, y), in the window manager's stacking order. */
+export function windowNameAt(app, x, y) {
+  const list = app.x11('xprop', ['-root', '_NET_CLIENT_LIST_STACKING']).split('#')[1] ?? '';
+  const bottomToTop = list.split(',').map((id) => id.trim()).filter(Boolean);
+  for (const id of bottomToTop.reverse()) {
+    const info = app.x11('xwininfo', ['-id', id]);
+    const num = (label) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(info)[1]);
+    if (!info.includes('IsViewable')) continue;
+    const left = num('Absolute upper-left X');
+    const top = num('Absolute upper-left Y');
+    if (x >= left && x < left + num('Width') && y >= top && y < top + num('Height')) {
+      return app.x11('xdotool', ['getwindowname', String(Number(id))]).trim();
+    }
+  }
+  return null;
 }
 
 /** The title of the topmost open dialog, or null. */

@@ -1,7 +1,7 @@
 import { test, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DEFAULT_CONFIG, STREAM_KEY, configFor, isOutputLabel, loadConfigs, outputAspectOf, saveConfigs, screenKey,
+  DEFAULT_CONFIG, STREAM_KEY, configFor, disconnectedText, isOutputLabel, loadConfigs, outputAspectOf, saveConfigs, screenKey,
   screensToStart, withChange,
 } from '../../web/js/screens/config.js';
 
@@ -85,6 +85,20 @@ test('the output aspect: the first open monitor in list order, 16/9 for the stre
   // Its monitor gone from the list: nothing to go by but the stream window.
   assert.equal(outputAspectOf([primary], [screenKey(tv)]), null);
   assert.equal(outputAspectOf([primary], [screenKey(tv), STREAM_KEY]), 16 / 9);
+});
+
+test('monitors missing from a new list are named as their cards were', () => {
+  const cases = [
+    ['none went', [primary, projector], [projector, primary], ''],
+    ['the second went', [primary, projector, tv], [primary, tv], 'Screen 2 (Projector) was disconnected.'],
+    ['two went', [primary, projector, tv], [primary],
+      'Screen 2 (Projector) was disconnected. Screen 3 (TV) was disconnected.'],
+    ['one was moved: it has a new key, so its old place went', [primary, projector], [primary, { ...projector, x: 0, y: 1080 }],
+      'Screen 2 (Projector) was disconnected.'],
+    ['one came', [primary], [primary, projector], ''],
+    ['no list before', null, [primary], ''],
+  ];
+  for (const [name, before, after, expected] of cases) assert.equal(disconnectedText(before, after), expected, name);
 });
 
 test('output labels are the stream window and out- with ASCII digits only', () => {

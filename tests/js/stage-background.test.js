@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { backgroundKey, themeBackground } from '../../web/js/stage/background.js';
+import { backgroundKey, themeBackground, whenPaintable } from '../../web/js/stage/background.js';
 import { fontStack } from '../../web/js/stage/fonts.js';
 
 test('text colour and playback options are no change of background', () => {
@@ -28,4 +28,62 @@ test('font stacks quote the chosen family and fall back to the program fonts', (
   assert.equal(fontStack('sans'), base);
   assert.equal(fontStack('serif'), base);
   assert.equal(fontStack('Gentium "Plus"\\'), `"Gentium Plus", ${base}`);
+});
+
+// A layer with one media element, as whenPaintable reads it.
+function fakeLayer(tagName, fields = {}) {
+  const media = new EventTarget();
+  Object.assign(media, { tagName, readyState: 0, error: null, complete: false, naturalWidth: 0 }, fields);
+  const frames = [];
+  const layer = {
+    querySelector: () => (tagName ? media : null),
+    ownerDocument: { defaultView: { requestAnimationFrame: (fn) => frames.push(fn) } },
+  };
+  // Runs the frames asked for so far, and those they ask for in turn.
+  const paint = () => { while (frames.length) frames.shift()(); };
+  return { layer, media, paint };
+}
+
+test('a new background is ready once its picture or video can be painted, never before, and never stuck', async (t) => {
+  t.mock.timers.enable({ apis: ['setTimeout'] });
+  let calls = 0;
+  const ready = () => { calls += 1; };
+
+  whenPaintable(fakeLayer(null).layer, ready);
+  assert.equal(calls, 1, 'a plain colour at once');
+
+  const video = fakeLayer('VIDEO');
+  whenPaintable(video.layer, ready);
+  video.paint();
+  assert.equal(calls, 1, 'a video without a frame waits');
+  video.media.readyState = 2;
+  video.media.dispatchEvent(new Event('loadeddata'));
+  assert.equal(calls, 1, 'and then gets two frames to be painted');
+  video.paint();
+  assert.equal(calls, 2);
+
+  const picture = fakeLayer('IMG');
+  whenPaintable(picture.layer, ready);
+  picture.media.complete = true;
+  picture.media.dispatchEvent(new Event('error'));
+  await Promise.resolve();
+  picture.paint();
+  assert.equal(calls, 3, 'a picture that fails to load shows its colour');
+
+  const decoded = fakeLayer('IMG', { complete: true, naturalWidth: 10, decode: () => Promise.resolve() });
+  whenPaintable(decoded.layer, ready);
+  await Promise.resolve();
+  decoded.paint();
+  assert.equal(calls, 4, 'a picture loaded already is decoded first');
+
+  whenPaintable(fakeLayer('IMG').layer, ready);
+  t.mock.timers.tick(4999);
+  assert.equal(calls, 4);
+  t.mock.timers.tick(1);
+  assert.equal(calls, 5, 'a file that never loads gives way after the time limit');
+
+  const cancel = whenPaintable(fakeLayer('VIDEO').layer, ready);
+  cancel();
+  t.mock.timers.tick(10000);
+  assert.equal(calls, 5, 'a cancelled wait never answers');
 });

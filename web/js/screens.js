@@ -9,14 +9,14 @@
 import * as api from './api.js';
 import { reportError } from './error-log.js';
 import {
-  EVENT_READY, EVENT_SCREEN_CLOSED, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, videoReportOf,
+  EVENT_MONITORS_CHANGED, EVENT_READY, EVENT_SCREEN_CLOSED, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, videoReportOf,
 } from './output-state.js';
 import { loadModules } from './shell/modules.js';
 import { renderCards } from './screens/cards.js';
 import { askBeforeCovering } from './screens/cover-question.js';
 import {
-  STREAM_KEY, STREAM_LABEL, configFor, isOutputLabel, loadConfigs, monitorLabel, outputAspectOf, saveConfigs,
-  screenKey, screensToStart, withChange,
+  STREAM_KEY, STREAM_LABEL, configFor, disconnectedText, isOutputLabel, loadConfigs, monitorLabel, outputAspectOf,
+  saveConfigs, screenKey, screensToStart, withChange,
 } from './screens/config.js';
 
 const errorText = (error) => String(error?.message ?? error);
@@ -112,17 +112,21 @@ export function createScreens({ store, outputStateFor } = {}) {
     render();
   }
 
+  // Answers whether this refresh read a new list (a failed or overtaken one did not).
   async function refresh() {
     const seq = ++refreshSeq;
+    let read = false;
     try {
       const list = await api.listMonitors();
-      if (seq !== refreshSeq) return;
+      if (seq !== refreshSeq) return false;
       monitors = Array.isArray(list) ? list : [];
+      read = true;
     } catch (error) {
-      if (seq !== refreshSeq) return;
+      if (seq !== refreshSeq) return false;
       setStatus(errorText(error)); // the old list stays
     }
     render();
+    return read;
   }
 
   // Opens one screen unless its window is already open; answers whether it opened.
@@ -238,13 +242,21 @@ export function createScreens({ store, outputStateFor } = {}) {
     if (open.delete(label)) openChanged();
   }
 
+  // A monitor came or went (its output window, if any, was closed by the back end).
+  async function onMonitorsChanged(event) {
+    if (event?.sender) return;
+    const before = monitors;
+    if (await refresh()) setStatus(disconnectedText(before, monitors));
+  }
+
   function onVideoState(event) {
     if (!isOutputLabel(event?.sender)) return;
     const video = videoReportOf(event.sender, event.payload);
     if (video) report(video.label, video.state);
   }
 
-  for (const [name, fn] of [[EVENT_READY, onReady], [EVENT_SCREEN_CLOSED, onClosed], [EVENT_VIDEO_STATE, onVideoState]]) {
+  for (const [name, fn] of [[EVENT_READY, onReady], [EVENT_SCREEN_CLOSED, onClosed], [EVENT_VIDEO_STATE, onVideoState],
+    [EVENT_MONITORS_CHANGED, onMonitorsChanged]]) {
     api.listen(name, fn).catch((error) => reportError(error, 'screens'));
   }
 

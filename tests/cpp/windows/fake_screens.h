@@ -13,6 +13,7 @@ class FakeScreens : public ScreenBackend {
  public:
   std::vector<Monitor> monitor_list;
   Result<std::optional<Point>> primary = std::optional<Point>();
+  Result<std::optional<Point>> control = std::optional<Point>(Point{0, 0});
   std::set<std::string> open;
   std::vector<std::string> calls;  // "op label args"
   std::string fail_on;             // a call text prefix that fails with "boom"
@@ -24,6 +25,7 @@ class FakeScreens : public ScreenBackend {
     return monitor_list;
   }
   Result<std::optional<Point>> primary_monitor() override { return primary; }
+  Result<std::optional<Point>> control_monitor() override { return control; }
   bool exists(std::string_view label) override { return open.contains(std::string(label)); }
   std::vector<std::string> labels() override { return {open.begin(), open.end()}; }
 
@@ -52,6 +54,7 @@ class FakeScreens : public ScreenBackend {
   Status center(std::string_view label) override { return record("center " + std::string(label)); }
   Status show(std::string_view label) override { return record("show " + std::string(label)); }
   Status focus(std::string_view label) override { return record("focus " + std::string(label)); }
+  Status keep_behind_control(std::string_view label) override { return record("behind " + std::string(label)); }
   Status close(std::string_view label) override {
     VL_CHECK(record("close " + std::string(label)));
     open.erase(std::string(label));

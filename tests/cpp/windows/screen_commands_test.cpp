@@ -42,17 +42,32 @@ TEST(ListMonitors, NamesAndMarksThePrimaryByPosition) {
   EXPECT_EQ(r.error(), "no monitors today");
 }
 
-TEST(OpenScreen, CreatesPlacesAndFocusesOnTheMonitorAtExactlyThatPosition) {
+TEST(OpenScreen, CreatesAndPlacesOnTheMonitorAtExactlyThatPositionLeavingTheKeyboardToTheControlWindow) {
   FakeScreens s;
   s.monitor_list = {{"A", 1920, 1080, 0, 0}, {"B", 1366, 768, 1920, 0}};
   ASSERT_TRUE(open_screen(s, "out-1", 1920, 0));
   EXPECT_EQ(s.calls, (Calls{"create_output out-1 VesperLumen Output", "fullscreen out-1 off", "move out-1 1920,0",
-                            "fullscreen out-1 on", "show out-1", "focus out-1"}));
+                            "fullscreen out-1 on", "show out-1"}));
 
-  // Again, on the other monitor: the same window moves; no second one is made.
+  // Again, on the control window's monitor: the same window moves there and covers it, keyboard and all.
   s.calls.clear();
   ASSERT_TRUE(open_screen(s, "out-1", 0, 0));
   EXPECT_EQ(s.calls, (Calls{"fullscreen out-1 off", "move out-1 0,0", "fullscreen out-1 on", "show out-1", "focus out-1"}));
+
+  // The control window moved to the other monitor (or is not shown): the first one takes nothing from it.
+  for (auto control : {std::optional<Point>(Point{1920, 0}), std::optional<Point>()}) {
+    s.control = control;
+    s.calls.clear();
+    ASSERT_TRUE(open_screen(s, "out-0", 0, 0));
+    EXPECT_EQ(s.calls.back(), "show out-0");
+  }
+
+  s.control = fail("no control window today");
+  s.calls.clear();
+  auto r = open_screen(s, "out-0", 0, 0);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error(), "no control window today");
+  EXPECT_TRUE(s.calls.empty());
 }
 
 TEST(OpenScreen, RefusesBadLabelsAndVanishedMonitorsWithoutTouchingWindows) {
@@ -80,13 +95,27 @@ TEST(OpenScreen, StopsAtTheFirstFailingStep) {
   EXPECT_TRUE(s.exists("out-0"));  // created, left hidden
 }
 
-TEST(StreamWindow, OneWindowSizedAndCentredEveryTime) {
+TEST(LostMonitor, ClosesOnlyTheMonitorOutputsWhoseCornerNoMonitorHasAnyMore) {
+  const std::vector<Monitor> left = {{"A", 1920, 1080, 0, 0}, {"C", 1280, 720, 3200, 0}};
+  const std::vector<PlacedOutput> placed = {
+      {"out-0", {0, 0}},        // still there
+      {"out-1", {1920, 0}},     // unplugged
+      {"out-2", {3200, 0}},     // still there
+      {"out-3", {3200, 720}},   // moved away from there
+      {"out-stream", {500, 0}}, // an ordinary window: stays wherever it is
+      {"id-1", {2347, 240}},    // an overlay closes by itself
+  };
+  EXPECT_EQ(outputs_without_monitor(placed, left), (std::vector<std::string>{"out-1", "out-3"}));
+  EXPECT_EQ(outputs_without_monitor(placed, {}), (std::vector<std::string>{"out-0", "out-1", "out-2", "out-3"}));
+}
+
+TEST(StreamWindow, OneWindowSizedCentredAndBehindTheControlWindowEveryTime) {
   FakeScreens s;
   ASSERT_TRUE(open_stream_window(s));
   ASSERT_TRUE(open_stream_window(s));
   EXPECT_EQ(s.calls, (Calls{"create_output out-stream VesperLumen Stream 960x540", "resize out-stream 1920x1080",
-                            "center out-stream", "show out-stream", "resize out-stream 1920x1080", "center out-stream",
-                            "show out-stream"}));
+                            "center out-stream", "show out-stream", "behind out-stream", "resize out-stream 1920x1080",
+                            "center out-stream", "show out-stream", "behind out-stream"}));
 }
 
 TEST(CloseScreens, TouchOnlyOutputWindows) {

@@ -1,5 +1,10 @@
 // Modal dialogs: a backdrop over the window, a focus trap, Escape through the
 // shortcut registry (the innermost open thing closes first).
+//
+// A double click on a button that opens a dialog must give one dialog, left
+// open and untouched: a second request for a dialog of the same title while it
+// is open is answered as closed at once (its onClose runs, nothing is shown),
+// and the second press of the double click does nothing in the dialog.
 import { on } from '../shortcuts.js';
 import { el } from './form.js';
 
@@ -17,8 +22,15 @@ function firstFocusable(box) {
 }
 
 let counter = 0;
+const openTitles = new Set();
 
 export function openModal({ title, build, actions = [], onClose, wide = false, canClose, onEnter } = {}) {
+  const name = title ?? '';
+  if (openTitles.has(name)) {
+    onClose?.();
+    return () => {};
+  }
+  openTitles.add(name);
   const opener = document.activeElement;
   const backdrop = el('div', 'modal-backdrop');
   const box = el('div', wide ? 'modal wide' : 'modal');
@@ -38,6 +50,7 @@ export function openModal({ title, build, actions = [], onClose, wide = false, c
   function close() {
     if (closed) return;
     closed = true;
+    openTitles.delete(name);
     offEscape();
     backdrop.remove();
     onClose?.();
@@ -80,8 +93,23 @@ export function openModal({ title, build, actions = [], onClose, wide = false, c
       last.focus();
     }
   });
+  // The later presses of the double click that opened the dialog began before it
+  // was there: they neither close it nor act inside it (no button, no focus).
+  let ownPress = false;
+  const strayPress = (event) => {
+    if (event.detail <= 1) {
+      if (event.type === 'mousedown') ownPress = true;
+    } else if (!ownPress) {
+      event.preventDefault();
+      event.stopImmediatePropagation();
+    }
+  };
+  for (const type of ['mousedown', 'mouseup', 'click', 'dblclick']) backdrop.addEventListener(type, strayPress, true);
+  // A press on the backdrop itself closes the dialog; the focus stays in it meanwhile.
   backdrop.addEventListener('mousedown', (event) => {
-    if (event.target === backdrop && allowed()) close();
+    if (event.target !== backdrop) return;
+    event.preventDefault();
+    if (allowed()) close();
   });
 
   document.body.append(backdrop);

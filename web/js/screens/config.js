@@ -111,3 +111,17 @@ export function outputAspectOf(monitors, openKeys) {
   }
   return keys.has(STREAM_KEY) ? STREAM_ASPECT : null;
 }
+
+/**
+ * What the operator is told when monitors of the list `before` are missing from
+ * `after`, named as their cards were ("Screen 2 (HDMI-1) was disconnected.");
+ * empty when none went.
+ */
+export function disconnectedText(before, after) {
+  const now = new Set((Array.isArray(after) ? after : []).map(screenKey));
+  const list = Array.isArray(before) ? before : [];
+  return list
+    .map((m, i) => (now.has(screenKey(m)) ? null : `Screen ${i + 1} (${m.name}) was disconnected.`))
+    .filter(Boolean)
+    .join(' ');
+}

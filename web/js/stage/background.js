@@ -42,10 +42,65 @@ export function videoStateOf(video) {
 
 const ignore = () => {};
 
+// A file that never loads must not keep the old background for good.
+const PAINT_WAIT_MS = 5000;
+// Nearly transparent, not quite: the engine does not paint a layer that is fully
+// transparent, and a large picture then comes in tile by tile once it fades in.
+const UNSEEN_OPACITY = String(1 / 255);
+
+/**
+ * Calls `ready` once the layer's picture is decoded or its video has a frame,
+ * and the engine has had two frames to paint it (at once for a plain colour;
+ * also after a load error or the time limit). Answers a function that cancels
+ * the wait.
+ */
+export function whenPaintable(layer, ready) {
+  const media = layer.querySelector('.bg-img');
+  if (!media) {
+    ready();
+    return ignore;
+  }
+  const win = layer.ownerDocument.defaultView;
+  let over = false;
+  let loaded = false;
+  const events = media.tagName === 'VIDEO' ? ['loadeddata', 'error'] : ['load', 'error'];
+  const stop = () => {
+    over = true;
+    clearTimeout(timer);
+    for (const ev of events) media.removeEventListener(ev, check);
+  };
+  const finish = () => {
+    if (over) return;
+    stop();
+    ready();
+  };
+  const painted = () => {
+    if (typeof win?.requestAnimationFrame !== 'function') finish();
+    else win.requestAnimationFrame(() => win.requestAnimationFrame(finish));
+  };
+  function check() {
+    if (over || loaded) return;
+    if (media.tagName === 'VIDEO') {
+      if (media.readyState < 2 && !media.error) return;
+      loaded = true;
+      painted();
+    } else if (media.complete) {
+      loaded = true;
+      const decoding = media.naturalWidth > 0 && typeof media.decode === 'function' ? media.decode() : Promise.resolve();
+      decoding.then(painted, painted);
+    }
+  }
+  const timer = setTimeout(finish, PAINT_WAIT_MS);
+  for (const ev of events) media.addEventListener(ev, check);
+  check();
+  return stop;
+}
+
 export function createBackground(host, { video: playsVideo, onVideo, playItems }) {
   const doc = host.ownerDocument;
   let key = null;
   let fade = null;
+  let waiting = null; // { layer, cancel }: the new layer whose media is still loading
 
   function report(state) {
     if (onVideo) {
@@ -75,7 +130,11 @@ export function createBackground(host, { video: playsVideo, onVideo, playItems }
     if (item) {
       video._vlItem = true;
       video._vlMediaId = bg.mediaId ?? null;
-      const send = () => report(videoStateOf(video));
+      // Only the newest layer's video speaks for the item: the one it replaces
+      // plays on under the fade and would mix its state in.
+      const send = () => {
+        if (itemVideo() === video) report(videoStateOf(video));
+      };
       for (const ev of VIDEO_EVENTS) video.addEventListener(ev, send);
     }
     video.src = bg.url;
@@ -122,29 +181,24 @@ export function createBackground(host, { video: playsVideo, onVideo, playItems }
   }
 
   function release(layer) {
+    const hadItem = Array.from(layer.querySelectorAll('video')).some((video) => video._vlItem);
     for (const video of layer.querySelectorAll('video')) {
-      if (video._vlItem) report({ gone: true });
       video.pause();
       video.removeAttribute('src');
       video.load();
     }
     layer.remove();
+    if (!hadItem) return;
+    // A video item that faded in over this one has reported already: its state stands.
+    const now = itemVideo();
+    report(now ? videoStateOf(now) : { gone: true });
   }
 
-  /** Shows the background; nothing happens when its look is unchanged. */
-  function set(bgIn, display) {
-    let bg = bgIn || { kind: 'color', color: '#000000' };
-    if (!playsVideo && bg.kind === 'video' && !(bg.once && playItems())) {
-      bg = { kind: 'image', url: bg.poster, fit: bg.fit, dim: bg.dim, color: bg.color };
-    }
-    const nextKey = backgroundKey(bg);
-    if (nextKey === key) return;
-    key = nextKey;
-    const layer = buildLayer(bg);
-    const old = Array.from(host.children);
-    host.appendChild(layer);
-    if (!old.length) return;
+  // Fades the layer in over the ones before it, which go once it covers them.
+  function reveal(layer, display) {
     if (fade) fade.cancel();
+    const old = Array.from(host.children).filter((l) => l !== layer);
+    layer.style.opacity = '';
     const instant = display?.bgTransition === 'none' || typeof layer.animate !== 'function';
     if (instant) {
       old.forEach(release);
@@ -161,6 +215,35 @@ export function createBackground(host, { video: playsVideo, onVideo, playItems }
     };
     anim.onfinish = done;
     anim.oncancel = done;
+  }
+
+  /** Shows the background; nothing happens when its look is unchanged. */
+  function set(bgIn, display) {
+    let bg = bgIn || { kind: 'color', color: '#000000' };
+    if (!playsVideo && bg.kind === 'video' && !(bg.once && playItems())) {
+      bg = { kind: 'image', url: bg.poster, fit: bg.fit, dim: bg.dim, color: bg.color };
+    }
+    const nextKey = backgroundKey(bg);
+    if (nextKey === key) return;
+    key = nextKey;
+    // One that was still loading was never seen: it goes, and the shown one stays until this one can paint.
+    if (waiting) {
+      waiting.cancel();
+      release(waiting.layer);
+      waiting = null;
+    }
+    const layer = buildLayer(bg);
+    const first = host.children.length === 0;
+    host.appendChild(layer);
+    if (first) return;
+    // Until its picture or first video frame is painted it would fade in as its plain colour.
+    layer.style.opacity = UNSEEN_OPACITY;
+    const pending = { layer, cancel: ignore };
+    waiting = pending;
+    pending.cancel = whenPaintable(layer, () => {
+      if (waiting === pending) waiting = null;
+      reveal(layer, display);
+    });
   }
 
   /** Black or hidden: pause everything; back: play background videos and resume paused items. */
