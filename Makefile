@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc)
 # suite leaves much of the processor idle while it waits on the screen.
 SUITES = unit js e2e
 BACKGROUND_SUITE = sanitizer
-BACKGROUND_LOG = $(ASAN_BUILD)-tests.log
+BACKGROUND_LOG = $(ASAN_BUILD)/suite.log
 
 .PHONY: run test deps configure program build unit-tests sanitizer-tests js-tests e2e-tests bench \
 	$(SUITES:%=run-%-tests) run-$(BACKGROUND_SUITE)-tests
@@ -30,7 +30,7 @@ run: program
 # program's processes the end-to-end tests start.
 test: build
 	@failed=; \
-	mkdir -p $(dir $(BACKGROUND_LOG)); \
+	mkdir -p $(ASAN_BUILD); \
 	setsid -w sh -c 'echo 19 > /proc/self/autogroup 2>/dev/null; exec nice -n 19 $(MAKE) --no-print-directory run-$(BACKGROUND_SUITE)-tests' \
 	  > $(BACKGROUND_LOG) 2>&1 < /dev/null & background=$$!; \
 	background_start=$$(date +%s); \
