@@ -8,22 +8,16 @@
 //   page    the page's own share: the JSON text of a 10,000-row answer parsed, put into a
 //           windowed list like the Songs tab's, and painted
 // Run: node bench/e2e/songs-typing.js [keys] [words typed]   (VL_BINARY picks another build)
-import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
-import { binary, ensureDisplay, launch, stopAll } from '../../tests/e2e/harness.js';
+import { ensureDisplay, launch, stopAll } from '../../tests/e2e/harness.js';
 import { waitFor } from '../../tests/e2e/output-support.js';
 import { summary } from '../stats.mjs';
+import { rectOf, screenLatency, screenOf } from './glass.js';
 import { library, rng, vocabulary } from './song-library.js';
 
 const KEYS = Number(process.argv[2] || 60);
 const TYPED = Number(process.argv[3] || 10);
-const tool = path.join(path.dirname(binary), 'screen_latency');
-
-function screenLatency(display, args) {
-  const out = execFileSync(tool, args, { env: { ...process.env, DISPLAY: display }, timeout: 180000 });
-  return JSON.parse(out.toString());
-}
 
 const countText = (app) => app.script("return document.getElementById('songs-count').textContent");
 
@@ -36,27 +30,15 @@ async function clearSearch(app) {
 // The screen rectangle of the song list and its count, and of the search box.
 async function regions(app) {
   const id = app.x11('xdotool', ['getactivewindow']).trim();
-  const info = app.x11('xwininfo', ['-id', id]);
-  const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(info)[1]);
-  const geometry = { X: field('Absolute upper-left X'), Y: field('Absolute upper-left Y'),
-    WIDTH: field('Width'), HEIGHT: field('Height') };
-  const page = await app.script(`
-    const r = (id) => { const b = document.getElementById(id).getBoundingClientRect();
-      return { x: b.left, y: b.top, w: b.width, h: b.height }; };
-    return { list: r('songs-body'), count: r('songs-count'), box: r('search'),
-             innerWidth: window.innerWidth, innerHeight: window.innerHeight };`);
-  // The web view fills the window below the menu bar.
-  const ox = geometry.X + (geometry.WIDTH - page.innerWidth);
-  const oy = geometry.Y + (geometry.HEIGHT - page.innerHeight);
-  const rect = (r) => {
-    const bottom = Math.min(page.innerHeight, r.y + r.h);
-    return [ox + r.x, oy + r.y, r.w, bottom - r.y].map(Math.round).join(',');
-  };
+  const screen = await screenOf(app, id);
+  const list = await rectOf(app, '#songs-body');
+  const count = await rectOf(app, '#songs-count');
+  const box = await rectOf(app, '#search');
   return {
     window: id,
     // The count beside "Songs" and the rows: the search box, with its caret, is left out.
-    list: `${rect(page.list)};${rect({ ...page.count, w: 60 })}`,
-    box: [ox + page.box.x + page.box.w / 2, oy + page.box.y + page.box.h / 2].map(Math.round),
+    list: `${screen.area(list)};${screen.area({ ...count, w: 60 })}`,
+    box: screen.point(box.x + box.w / 2, box.y + box.h / 2).split(','),
   };
 }
 
@@ -139,7 +121,6 @@ function row(what, s, note = '') {
 }
 
 try {
-  if (!fs.existsSync(tool)) throw new Error(`${tool} does not exist: build the screen_latency target`);
   const words = vocabulary();
   const db = library(words);
   const display = await ensureDisplay();

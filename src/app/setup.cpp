@@ -70,7 +70,7 @@ void move_legacy_data(const fs::path& app, const fs::path& legacy) {
 Status create_folder(const fs::path& p) {
   std::error_code ec;
   fs::create_directories(p, ec);
-  if (ec) return fail(os_error_text(ec));
+  if (ec) return fail(os_error_text(ec, p.parent_path()));
   return {};
 }
 
@@ -100,13 +100,28 @@ bool too_short_for_a_store(const fs::path& path) {
   return true;
 }
 
+// A store that keeps a write-ahead log needs room for the log's shared-memory
+// file at its first read. On a full disk the connection keeps that index in
+// its own memory instead (exclusive locking: only this run uses the folder),
+// so that the operator can still start and make room; writes then fail with
+// the disk-full message until there is room again.
+Result<sqlite::Connection> open_store_connection(const fs::path& path) {
+  auto db = VL_TRY(sqlite::Connection::open(path));
+  if (db.query_int("SELECT count(*) FROM sqlite_master") || !db.failed_on_full_disk()) return db;
+  db = VL_TRY(sqlite::Connection::open(path));
+  VL_CHECK(db.exec("PRAGMA locking_mode=EXCLUSIVE"));
+  log_line("INFO", "The disk of " + path.parent_path().string() +
+                       " is full: the events store keeps the index of its log in memory for this run.");
+  return db;
+}
+
 // The store is migrated before anything else can use it; this also makes the
 // media and themes tables. A store that this start created and could not set
 // up is removed again, so that the next start does not take it for a damaged one.
 Result<sqlite::Connection> open_events_store(const fs::path& path) {
   const bool created = !path_exists(path);
   if (!created && too_short_for_a_store(path)) return fail(std::string("file is not a database"));
-  auto db = VL_TRY(sqlite::Connection::open(path));
+  auto db = VL_TRY(open_store_connection(path));
   if (auto migrated = events::migrate_events_db(db); !migrated) {
     if (created) {
       db = sqlite::Connection();

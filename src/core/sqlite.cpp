@@ -1,9 +1,21 @@
 #include "core/sqlite.h"
 
+#include "core/disk_full.h"
+
 namespace vl::sqlite {
 namespace {
 
+// The folder of the connection's file; empty for a database in memory.
+std::filesystem::path folder_of(sqlite3* db) {
+  const char* file = sqlite3_db_filename(db, "main");
+  if (!file || !*file) return {};
+  return std::filesystem::path(file).parent_path();
+}
+
 std::string message_of(sqlite3* db, int rc) {
+  // SQLite says "database or disk is full", or only "disk I/O error" where the
+  // shared-memory file of the log could not grow.
+  if (db && is_disk_full_sqlite(rc, sqlite3_system_errno(db))) return disk_full_message(folder_of(db));
   if (db) {
     const char* m = sqlite3_errmsg(db);
     if (m && *m) return m;
@@ -71,7 +83,7 @@ Status Connection::exec(std::string_view sql) {
   char* err = nullptr;
   int rc = sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
-    std::string msg = err ? err : message_of(db_, rc);
+    std::string msg = err && !is_disk_full_sqlite(rc, sqlite3_system_errno(db_)) ? err : message_of(db_, rc);
     sqlite3_free(err);
     return fail(msg);
   }
@@ -91,6 +103,9 @@ Result<Statement> Connection::prepare(std::string_view sql) {
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 int Connection::changes() const { return sqlite3_changes(db_); }
 std::string Connection::error_message() const { return sqlite3_errmsg(db_); }
+bool Connection::failed_on_full_disk() const {
+  return db_ && is_disk_full_sqlite(sqlite3_extended_errcode(db_), sqlite3_system_errno(db_));
+}
 
 Result<std::int64_t> Connection::query_int(std::string_view sql) {
   auto st = VL_TRY(prepare(sql));

@@ -45,6 +45,8 @@ class Connection {
   std::int64_t last_insert_rowid() const;
   int changes() const;
   std::string error_message() const;
+  // Whether the connection's last failure came from a full disk.
+  bool failed_on_full_disk() const;
 
   // Convenience for single-value queries; "Query returned no rows" when empty.
   Result<std::int64_t> query_int(std::string_view sql);

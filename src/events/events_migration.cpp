@@ -53,10 +53,8 @@ std::string create_store() {
          base_items_table("event_items") + std::string(kCreateItemIndex);
 }
 
-// Items whose event is gone could not be copied into a table that enforces
-// the reference, and nothing can show them; they go before the copy.
 std::string rebuild_items(const std::string& create_new, std::string_view copied) {
-  return "DELETE FROM event_items WHERE event_id NOT IN (SELECT id FROM events);" + create_new +
+  return create_new +
          fmt::format("INSERT INTO event_items_new ({0}) SELECT {0} FROM event_items;", copied) +
          "DROP TABLE event_items;"
          "ALTER TABLE event_items_new RENAME TO event_items;" +
@@ -94,14 +92,30 @@ const std::vector<Step>& steps_from_version_2() {
   return steps;
 }
 
+// Older releases could leave items whose event is gone: nothing shows them,
+// a table rebuild cannot copy them past the reference, and a new event given
+// the freed id would take them over. They go before any step runs.
+constexpr std::string_view kDropItemsWithoutEvent =
+    "DELETE FROM event_items WHERE event_id NOT IN (SELECT id FROM events);";
+
+// Older releases could also leave gaps or twice the same place in a run sheet,
+// where moving an item silently does nothing. Each event's items are numbered
+// 0..n-1 again in the order they showed (same place: older item first).
+constexpr std::string_view kRenumberPositions =
+    "UPDATE event_items SET position = ranked.place FROM "
+    "(SELECT id, row_number() OVER (PARTITION BY event_id ORDER BY position, id) - 1 AS place FROM event_items) "
+    "AS ranked WHERE event_items.id = ranked.id AND event_items.position IS NOT ranked.place;";
+
+// Only for a file below the current version.
 Status run_schema_steps(sqlite::Connection& db, int from) {
   // A new file gets the tables in the shape the version-1 step makes.
   if (from == 0) VL_CHECK(db.exec(create_store()));
+  if (from > 0) VL_CHECK(db.exec(kDropItemsWithoutEvent));
   if (from == 1) VL_CHECK(db.exec(rebuild_items(base_items_table("event_items_new"), kVersion1Copied)));
   for (const Step& step : steps_from_version_2()) {
     if (step.version >= std::max(from, 2)) VL_CHECK(db.exec(step.sql));
   }
-  return {};
+  return db.exec(kRenumberPositions);
 }
 
 Status check_version(int version) {
@@ -116,13 +130,16 @@ Status check_version(int version) {
 }
 
 // Every step, the media and themes tables and the version: all or nothing.
+// A current store that has all of them is only read, so that it opens on a
+// full disk too.
 Status upgrade(sqlite::Connection& db, int version) {
+  const bool older = version < kEventsSchemaVersion;
   auto tx = VL_TRY(sqlite::Transaction::begin(db));
-  VL_CHECK(run_schema_steps(db, version));
+  if (older) VL_CHECK(run_schema_steps(db, version));
   VL_CHECK(db.exec(kMediaReferenceIndexes));
   VL_CHECK(media::ensure_media_table(db));
   VL_CHECK(themes::seed_default_themes(db));
-  VL_CHECK(set_events_schema_version(db));
+  if (older) VL_CHECK(set_events_schema_version(db));
   return tx.commit();
 }
 

@@ -18,13 +18,15 @@ Status set_events_schema_version(sqlite::Connection& db);
 // Switches foreign keys on for the connection, then, in one transaction, runs
 // every schema step from the stored user_version up, ensures the indexes of
 // references to media, the media and themes tables (the built-in themes when
-// empty) and writes version 11. A
-// failure at any point leaves the file as it was, so the next start migrates it
-// cleanly. A file below version 11 that holds data is first copied, durably, to
-// "events.db.bak-v{n}" beside it. A version above 11 (a newer release) is
-// refused and left alone; a negative one is reported as a damaged store.
-// Errors: SQLite's or the file system's text, marked for the log, or the
-// program's own message about the version. The copy goes through fs.
+// empty) and writes version 11. An upgraded file keeps no item whose event is
+// gone, and each event's items are at places 0..n-1 in their old order. A
+// current file that has everything is only read. A failure at any point leaves
+// the file as it was, so the next start migrates it cleanly. A file below
+// version 11 that holds data is first copied, durably, to "events.db.bak-v{n}"
+// beside it. A version above 11 (a newer release) is refused and left alone; a
+// negative one is reported as a damaged store. Errors: SQLite's or the file
+// system's text, marked for the log, or the program's own message about the
+// version. The copy goes through fs.
 Status migrate_events_db(sqlite::Connection& db, FileSystem& fs = real_file_system());
 
 }  // namespace vl::events

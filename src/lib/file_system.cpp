@@ -8,15 +8,34 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <vector>
 
+#include "core/disk_full.h"
 #include "lib/log.h"
 
 namespace vl {
 namespace {
 
-std::unexpected<Error> os_failure() { return fail(os_error_text(std::error_code(errno, std::system_category()))); }
+namespace fs = std::filesystem;
+
+// The failure of the call that just set errno, at a file in `folder`.
+std::unexpected<Error> os_failure(const fs::path& folder) {
+  return fail(os_error_text(std::error_code(errno, std::system_category()), folder));
+}
+
+// The same for a call on an open file: only a full disk needs its folder.
+std::unexpected<Error> os_failure(int fd) {
+  const int err = errno;
+  fs::path folder;
+  if (is_disk_full_errno(err)) {
+    std::error_code ec;
+    folder = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec).parent_path();
+  }
+  errno = err;
+  return os_failure(folder);
+}
 
 // The kernel's copy of [begin, end) at the same offsets, by plain reads and
 // writes where it cannot copy between these files. Answers where the copy
@@ -41,13 +60,13 @@ Result<off_t> copy_span(int from, int to, off_t begin, off_t end) {
       for (ssize_t done = 0; n > 0 && done < n;) {
         ssize_t w = ::pwrite(to, buf.data() + done, static_cast<std::size_t>(n - done), out + done);
         if (w < 0 && errno == EINTR) continue;
-        if (w < 0) return os_failure();
+        if (w < 0) return os_failure(to);
         done += w;
       }
       if (n > 0) in += n, out += n;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return os_failure();
+    if (n < 0) return os_failure(to);
     if (n == 0) break;
   }
   return in;
@@ -57,7 +76,7 @@ class RealFileSystem final : public FileSystem {
  public:
   Result<int> create_exclusive(const std::filesystem::path& path) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return os_failure();
+    if (fd < 0) return os_failure(path.parent_path());
     return fd;
   }
 
@@ -66,7 +85,7 @@ class RealFileSystem final : public FileSystem {
       ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return os_failure();
+        return os_failure(fd);
       }
       done += static_cast<std::size_t>(n);
     }
@@ -74,30 +93,30 @@ class RealFileSystem final : public FileSystem {
   }
 
   Status sync(int fd) override {
-    if (::fsync(fd) != 0) return os_failure();
+    if (::fsync(fd) != 0) return os_failure(fd);
     return ok();
   }
 
   Status close(int fd) override {
-    if (::close(fd) != 0) return os_failure();
+    if (::close(fd) != 0) return os_failure(fs::path());
     return ok();
   }
 
   Status rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    if (std::rename(from.c_str(), to.c_str()) != 0) return os_failure();
+    if (std::rename(from.c_str(), to.c_str()) != 0) return os_failure(to.parent_path());
     return ok();
   }
 
   Status sync_folder(const std::filesystem::path& folder) override {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return os_failure();
-    Status synced = sync(fd);
+    if (fd < 0) return os_failure(folder);
+    Status synced = ::fsync(fd) == 0 ? ok() : Status(os_failure(folder));
     ::close(fd);
     return synced;
   }
 
   Status remove(const std::filesystem::path& path) override {
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_failure();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return os_failure(path.parent_path());
     return ok();
   }
 
@@ -108,14 +127,14 @@ class RealFileSystem final : public FileSystem {
       off_t data = ::lseek(from, pos, SEEK_DATA);
       off_t hole = cap;
       if (data < 0 && errno == ENXIO) break;  // only a hole up to the end is left
-      if (data < 0 && errno != EINVAL && errno != EOPNOTSUPP) return os_failure();
+      if (data < 0 && errno != EINVAL && errno != EOPNOTSUPP) return os_failure(from);
       if (data < 0) {
         data = pos;  // no map of holes here: everything counts as data
       } else if (data >= cap) {
         break;
       } else {
         hole = ::lseek(from, data, SEEK_HOLE);
-        if (hole < 0) return os_failure();
+        if (hole < 0) return os_failure(from);
         hole = std::min(hole, cap);
       }
       pos = VL_TRY(copy_span(from, to, data, hole));
@@ -123,9 +142,9 @@ class RealFileSystem final : public FileSystem {
     }
     // A trailing hole, or a source that grew or shrank meanwhile: its length now, within the cap.
     struct stat st {};
-    if (::fstat(from, &st) != 0) return os_failure();
+    if (::fstat(from, &st) != 0) return os_failure(from);
     const off_t end = std::max(pos, std::min<off_t>(st.st_size, cap));
-    if (::ftruncate(to, end) != 0) return os_failure();
+    if (::ftruncate(to, end) != 0) return os_failure(to);
     return static_cast<std::uint64_t>(end);
   }
 };

@@ -15,7 +15,7 @@ namespace vl {
 Result<std::optional<InstanceLock>> InstanceLock::take(const std::filesystem::path& file) {
   // Close-on-exec: a child (a web process) must not keep the lock alive.
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) return fail(os_error_text(std::error_code(errno, std::system_category())));
+  if (fd < 0) return fail(os_error_text(std::error_code(errno, std::system_category()), file.parent_path()));
   int r;
   do r = ::flock(fd, LOCK_EX | LOCK_NB);
   while (r != 0 && errno == EINTR);

@@ -12,6 +12,7 @@
 
 #include <fmt/format.h>
 
+#include "core/disk_full.h"
 #include "core/text.h"
 
 namespace vl {
@@ -84,6 +85,12 @@ std::string os_error_text(const std::error_code& ec) {
   if (ec.category() == std::system_category() || ec.category() == std::generic_category())
     return fmt::format("{} (os error {})", std::strerror(ec.value()), ec.value());
   return ec.message();
+}
+
+std::string os_error_text(const std::error_code& ec, const std::filesystem::path& folder) {
+  const bool system = ec.category() == std::system_category() || ec.category() == std::generic_category();
+  if (system && is_disk_full_errno(ec.value())) return disk_full_message(folder);
+  return os_error_text(ec);
 }
 
 }  // namespace vl

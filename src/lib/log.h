@@ -24,5 +24,8 @@ std::string settle(Error error);
 
 // The system's text for an OS error, as "... (os error N)".
 std::string os_error_text(const std::error_code& ec);
+// The same for an error at a file or folder in `folder`, except that a full
+// disk is told as such, naming the folder (core/disk_full.h).
+std::string os_error_text(const std::error_code& ec, const std::filesystem::path& folder);
 
 }  // namespace vl

@@ -58,11 +58,11 @@ std::string too_large(std::string_view name, std::string_view kind) {
 Status create_media_folder(const fs::path& dir) {
   std::error_code ec;
   if (dir.has_parent_path()) fs::create_directories(dir.parent_path(), ec);
-  if (ec) return fail(os_error_text(ec));
+  if (ec) return fail(os_error_text(ec, dir.parent_path()));
   if (::mkdir(dir.c_str(), 0700) == 0) return ok();
   const int err = errno;
   if (err == EEXIST && fs::is_directory(dir, ec)) return ok();
-  return fail(os_error_text(std::error_code(err, std::system_category())));
+  return fail(os_error_text(std::error_code(err, std::system_category()), dir.parent_path()));
 }
 
 struct Descriptor {
@@ -181,7 +181,7 @@ Status set_media_name(sqlite::Connection& db, std::int64_t id, std::string_view 
   return ok();
 }
 
-std::string import_message_name(std::string_view source) { return std::string(last_component(source).value_or("file")); }
+std::string import_message_name(std::string_view source) { return text::excerpt(last_component(source).value_or("file")); }
 
 OJson import_outcome_json(const Result<Media>& outcome) {
   OJson o = OJson::object();

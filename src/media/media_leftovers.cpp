@@ -3,10 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
-#include <unordered_set>
 #include <vector>
 
 #include "media/media_delete.h"
@@ -17,43 +18,42 @@ namespace fs = std::filesystem;
 namespace vl::media {
 namespace {
 
-// "{digits}.{library extension}" or "{digits}-thumb.jpg".
-bool is_library_file_name(std::string_view name) {
-  const std::size_t digits = name.find_first_not_of("0123456789");
-  if (digits == 0 || digits == std::string_view::npos) return false;
-  std::string_view rest = name.substr(digits);
-  if (rest == "-thumb.jpg") return true;
-  return rest.starts_with('.') && std::find(std::begin(kLibraryExtensions), std::end(kLibraryExtensions),
-                                            rest.substr(1)) != std::end(kLibraryExtensions);
+// The id of "{digits}.{library extension}" or "{digits}-thumb.jpg".
+std::optional<std::int64_t> library_file_id(std::string_view name) {
+  std::int64_t id = 0;
+  auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), id);
+  if (ec != std::errc() || end == name.data() || name.front() == '-' || name.front() == '+') return std::nullopt;
+  std::string_view rest(end, name.data() + name.size() - end);
+  if (rest == "-thumb.jpg") return id;
+  if (rest.starts_with('.') &&
+      std::find(std::begin(kLibraryExtensions), std::end(kLibraryExtensions), rest.substr(1)) !=
+          std::end(kLibraryExtensions))
+    return id;
+  return std::nullopt;
 }
 
-// The names every row holds; absent when they cannot all be read.
-std::optional<std::unordered_set<std::string>> listed_names(sqlite::Connection& db) {
-  auto st = db.prepare("SELECT file FROM media WHERE file IS NOT NULL UNION SELECT thumb FROM media WHERE thumb IS NOT NULL");
-  if (!st) return std::nullopt;
-  std::unordered_set<std::string> names;
-  while (true) {
-    auto row = st->step();
-    if (!row) return std::nullopt;
-    if (!*row) return names;
-    names.insert(st->get_text(0));
+std::int64_t largest_library_file_id(const fs::path& media_dir) {
+  std::int64_t largest = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(media_dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (auto id = library_file_id(it->path().filename().string())) largest = std::max(largest, *id);
   }
+  return largest;
 }
 
 }  // namespace
 
 void tidy_media_library(sqlite::Connection& db, const fs::path& media_dir, FileSystem& fs) {
   remove_rows_without_file(db, media_dir, fs);
-  remove_unlisted_library_files(db, media_dir);
   remove_import_leftovers(media_dir);
+  keep_new_ids_above_library_files(db, media_dir);
 }
 
 void remove_import_leftovers(const fs::path& media_dir) {
   std::error_code ec;
   for (fs::directory_iterator it(media_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
     // unlink leaves folders alone.
-    if (name.starts_with(".import-") || name.ends_with(".part")) (void)::unlink(it->path().c_str());
+    if (it->path().filename().string().starts_with(".import-")) (void)::unlink(it->path().c_str());
   }
 }
 
@@ -69,14 +69,20 @@ void remove_rows_without_file(sqlite::Connection& db, const fs::path& media_dir,
   for (std::int64_t id : ids) (void)delete_media_row(db, media_dir, id, fs);
 }
 
-void remove_unlisted_library_files(sqlite::Connection& db, const fs::path& media_dir) {
-  auto listed = listed_names(db);
-  if (!listed) return;
-  std::error_code ec;
-  for (fs::directory_iterator it(media_dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (is_library_file_name(name) && !listed->contains(name)) (void)::unlink(it->path().c_str());
-  }
+void keep_new_ids_above_library_files(sqlite::Connection& db, const fs::path& media_dir) {
+  const std::int64_t largest = largest_library_file_id(media_dir);
+  if (largest == 0) return;
+  // AUTOINCREMENT gives the next row max(seq, largest id) + 1.
+  auto given = db.query_int(
+      "SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name='media'), 0), "
+      "coalesce((SELECT max(id) FROM media), 0))");
+  if (!given || *given >= largest) return;
+  auto tx = sqlite::Transaction::begin(db);
+  if (!tx || !db.exec("DELETE FROM sqlite_sequence WHERE name='media'")) return;
+  auto st = db.prepare("INSERT INTO sqlite_sequence (name, seq) VALUES ('media', ?)");
+  if (!st) return;
+  st->bind(1, largest);
+  if (st->run()) (void)tx->commit();
 }
 
 }  // namespace vl::media

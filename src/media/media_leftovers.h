@@ -1,7 +1,9 @@
 // The start's tidying of the media library, before any command runs. Only one
 // program runs per application-data folder (the set-up step's lock), so
-// whatever an import, a delete or a write left here belongs to a run that has
-// ended.
+// whatever an import or a delete left here belongs to a run that has ended.
+// Files of the library are the operator's: a file that no row names (a store
+// restored from an older copy, or a new one beside a full folder) is never
+// deleted, and no new import may take its name.
 #pragma once
 #include <filesystem>
 
@@ -14,8 +16,8 @@ namespace vl::media {
 void tidy_media_library(sqlite::Connection& db, const std::filesystem::path& media_dir,
                         FileSystem& fs = real_file_system());
 
-// Deletes the temporary copies of interrupted imports (".import-...") and of
-// interrupted durable writes ("....part"). Folders are left alone.
+// Deletes the temporary copies of interrupted imports: files whose name begins
+// with ".import-". Every other file, and every folder, is left alone.
 void remove_import_leftovers(const std::filesystem::path& media_dir);
 
 // Deletes every row without a library file (an import that an older release
@@ -23,9 +25,10 @@ void remove_import_leftovers(const std::filesystem::path& media_dir);
 void remove_rows_without_file(sqlite::Connection& db, const std::filesystem::path& media_dir,
                               FileSystem& fs = real_file_system());
 
-// Deletes library files ("{id}.{ext}", "{id}-thumb.jpg") that no row names: a
-// cut-short import's copy under its final name, a delete whose removal failed.
-// Any other file stays; nothing goes when the rows cannot be read.
-void remove_unlisted_library_files(sqlite::Connection& db, const std::filesystem::path& media_dir);
+// New rows get ids above that of every library file in the folder
+// ("{id}.{ext}", "{id}-thumb.jpg"), so that an import never replaces a file
+// that no row names. Writes only when a file's id is above every id given so
+// far; errors are ignored.
+void keep_new_ids_above_library_files(sqlite::Connection& db, const std::filesystem::path& media_dir);
 
 }  // namespace vl::media

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "lib/log.h"
+#include "platform/pure/render_path.h"
 
 namespace vl {
 namespace {
@@ -112,6 +113,11 @@ WebKitSettings* make_settings() {
   webkit_settings_set_enable_back_forward_navigation_gestures(s, FALSE);
   webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
   webkit_settings_set_enable_media(s, TRUE);
+  // Without a GPU the engine paints pages itself: compositing on the software
+  // renderer put several frames between a change and the screen.
+  static const bool gpu = has_gpu_render_node();
+  if (!gpu)
+    webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   const char* console = std::getenv("VESPERLUMEN_CONSOLE");
   webkit_settings_set_enable_write_console_messages_to_stdout(s, console && *console == '1');
   return s;

@@ -86,3 +86,20 @@ db.commit()
 db.close()`, file, title, abbr]);
   return file;
 }
+
+// John 3:16 and 3:17 in Malayalam; the fixture's other verses of John 3 repeat 3:16.
+export const MALAYALAM_JOHN_3_16 = 'തന്റെ ഏകജാതനായ പുത്രനിൽ വിശ്വസിക്കുന്ന ഏവനും നശിച്ചുപോകാതെ നിത്യജീവൻ പ്രാപിക്കേണ്ടതിന്നു ദൈവം ലോകത്തെ ഇത്രമാത്രം സ്നേഹിച്ചു.';
+const MALAYALAM_JOHN_3_17 = 'ദൈവം തന്റെ പുത്രനെ ലോകത്തിൽ അയച്ചതു ലോകത്തെ വിധിപ്പാനല്ല, ലോകം അവനാൽ രക്ഷിക്കപ്പെടുവാനത്രേ.';
+
+/** A Malayalam version (id from the file name): the bundled WEB retitled, with John 3 in Malayalam. */
+export function malayalamBible(file) {
+  copyBundledBible(file, { title: 'Sathyavedapusthakam', abbr: 'MAL' });
+  execFileSync('python3', ['-c', `import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("UPDATE meta SET language = 'Malayalam'")
+db.execute("UPDATE verses SET versetexts = ? WHERE book = 'JHN' AND chapter = 3", (sys.argv[2],))
+db.execute("UPDATE verses SET versetexts = ? WHERE verseid = 'JHN.3.17'", (sys.argv[3],))
+db.commit()
+db.close()`, file, MALAYALAM_JOHN_3_16, MALAYALAM_JOHN_3_17]);
+  return file;
+}

@@ -1,12 +1,16 @@
 // The checks of the event and item dialogs as the operator meets them: what
 // they refuse and say, what the back end refuses shown in the dialog, an event
 // created once however often Save is pressed after a later step failed, a new
-// event from a template, and the event chooser of the Songs tab.
+// event from a template, the event chooser of the Songs tab, and the event
+// dialog's buttons and keyboard around the background picker.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { clickVerse, openBibleTab, openChapter } from './bible-support.js';
 import { launch, stopAll } from './harness.js';
-import { choose, clickButton, dialogTitle, keys, openTab, sleep, uiErrors, waitFor } from './support.js';
+import {
+  activateControlWindow, choose, clickButton, dialogTitle, keys, openTab, pressKeys, settledScreenshot, sleep, typeText, uiErrors,
+  waitFor,
+} from './support.js';
 import {
   addFromMenu, dialogError, dialogOpen, eventNames, revisitEventsTab, runSheet, waitRunSheet,
 } from './events-support.js';
@@ -103,8 +107,7 @@ test('after a failed step of Create the dialog edits the event it made, so a ret
   await clickButton(app, 'Create');
   await waitError('That theme no longer exists.');
   assert.equal(await dialogTitle(app), 'Edit event');
-  await clickButton(app, 'Save');
-  await sleep(300);
+  await clickButton(app, 'Save');  // clears the message until the answer is in
   await waitError('That theme no longer exists.');
   await cancel();
   await waitFor('the event listed once', async () => (await eventNames(app)).filter((n) => n === 'Harvest').length === 1);
@@ -210,4 +213,47 @@ test('New event in the event chooser makes the event and adds to it at once', as
   const made = (await app.api('listEvents', false)).find((e) => e.name === 'Made from the chooser');
   assert.equal(made.items, 1);
   assert.equal((await app.api('listEventItems', made.id))[0].kind, 'song');
+});
+
+test('the Edit event dialog holds all its buttons; after the background picker Enter creates the new event', async () => {
+  await app.api('createEvent', { name: 'Vespers' });
+  await revisitEventsTab(app);
+  await waitFor('the events listed', async () => (await eventNames(app)).includes('Vespers'));
+  await app.driver.findElement({ id: 'btn-event-edit' }).click();
+  await waitDialog('Edit event');
+  const buttons = await app.script(`const box = [...document.querySelectorAll('.modal')].pop().getBoundingClientRect();
+    return [...[...document.querySelectorAll('.modal')].pop().querySelectorAll('.modal-actions .btn')].map((b) => {
+      const r = b.getBoundingClientRect();
+      return { label: b.textContent, inside: r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom,
+        left: Math.round(r.left - box.left), right: Math.round(box.right - r.right) };
+    });`);
+  assert.deepEqual(buttons.map((b) => b.label), ['Delete', 'Duplicate', 'Save as template', 'Cancel', 'Save']);
+  assert.deepEqual(buttons.filter((b) => !b.inside), [], 'every button inside the dialog');
+  console.log('# the Edit event dialog:', await settledScreenshot(app, 'edit-event-dialog'));
+  await cancel();
+
+  // A new event named and given a background as an operator does: Tab to
+  // Background, Enter, a colour clicked and applied, then Enter to create.
+  await app.driver.findElement({ id: 'btn-event-new' }).click();
+  await waitDialog('New event');
+  await activateControlWindow(app);
+  pressKeys(app, 'ctrl+a');
+  typeText(app, 'Candlelight');
+  await waitFor('the name typed', () => app.script("return document.getElementById('event-name').value === 'Candlelight'"));
+  const onBackground = () => app.script("return document.activeElement?.classList.contains('bg-button') ?? false");
+  for (let i = 0; i < 6 && !(await onBackground()); i++) pressKeys(app, 'Tab');
+  assert.equal(await onBackground(), true, 'Tab reaches the Background button');
+  pressKeys(app, 'Return');
+  await waitDialog('Event background');
+  await app.driver.findElement({ xpath: "//div[contains(@class, 'bg-tabs')]/button[text()='Colour']" }).click();
+  await app.driver.findElement({ css: '.modal .swatch[title="Forest"]' }).click();
+  await app.driver.findElement({ xpath: "//div[contains(@class, 'modal-actions')]/button[text()='Apply']" }).click();
+  await waitDialog('New event');
+  assert.equal(await app.script("return document.querySelector('.modal .bg-text').textContent"), 'Colour #0f2a1a');
+  pressKeys(app, 'Return');
+  await waitFor('the dialog closed', async () => !(await dialogOpen(app)))
+    .catch(async () => assert.fail(`Enter left the dialog "${await dialogTitle(app)}" open`));
+  const made = await waitFor('the new event', async () => (await app.api('listEvents', false)).find((e) => e.name === 'Candlelight'));
+  assert.equal(made.bg.color, '#0f2a1a');
+  assert.deepEqual(await uiErrors(app), []);
 });

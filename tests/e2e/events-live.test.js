@@ -1,14 +1,17 @@
 // Changing the run sheet while it is presented: the item's background and
-// transition from the Display panel reach the screens at once, Remove empties
-// the screens only when it removes what is live, Delete in the events list
-// removes nothing, and an event without items says so and cannot be printed.
+// transition from the Display panel reach the screens at once, and so does an
+// edit of the live countdown or text; Remove empties the screens only when it
+// removes what is live, Delete in the events list removes nothing, and an
+// event without items says so and cannot be printed.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { chooseIn } from './screens-support.js';
-import { clickButton, keys, sleep, uiErrors, waitFor } from './support.js';
-import { eventNames, revisitEventsTab, runSheet, waitRunSheet } from './events-support.js';
+import { chooseIn, openStreamWindow } from './screens-support.js';
+import {
+  activateControlWindow, clickButton, dialogTitle, keys, pressKeys, sleep, typeText, uiErrors, waitFor,
+} from './support.js';
+import { dialogOpen, eventNames, revisitEventsTab, runSheet, streamShows, waitRunSheet } from './events-support.js';
 
 let app;
 let service;
@@ -165,4 +168,43 @@ test('a second Bible version chosen in the Slides pane is saved on the item and 
   await waitFor('both versions live on verse 2', () => app.script(
     "return document.querySelectorAll('#events-panes .live-monitor .layer-col').length === 2"));
   assert.equal(await app.script("return document.querySelector('#ev-slides-body .row.is-live')?.dataset.index"), '1');
+});
+
+test('an edit of the live countdown or text slide reaches the stream window at once', async () => {
+  const edits = await app.api('createEvent', { name: 'Edits' });
+  await app.api('addEventItem', edits, { kind: 'timer', timer_mode: 'down', duration_secs: 300 });
+  await app.api('addEventItem', edits, { kind: 'slide', title: 'Welcome', body: 'Welcome, friends' });
+  const main = await app.driver.getWindowHandle();
+  const stream = await openStreamWindow(app);
+  await revisitEventsTab(app);
+  const shows = () => streamShows(app, stream, main);
+  await waitFor('the events', async () => (await eventNames(app)).includes('Edits'));
+  await app.driver.findElement({ css: `#events-list-body .row[data-index="${(await eventNames(app)).indexOf('Edits')}"]` }).click();
+  await waitRunSheet(app, ['Countdown 5:00', 'Welcome']);
+
+  // Each item put live with Enter in its slides, then edited in its dialog with real keys.
+  const cases = [
+    { row: 0, dialog: 'Edit timer', before: (s) => s.widget === '05:00', type: ['2', 'Return'], after: (s) => s.widget === '02:00' },
+    {
+      row: 1, dialog: 'Edit text slide', before: (s) => s.lines[0] === 'Welcome, friends',
+      type: ['Good evening, friends', 'ctrl+Return'], after: (s) => s.lines[0] === 'Good evening, friends',
+    },
+  ];
+  for (const { row, dialog, before: shownBefore, type, after: shownAfter } of cases) {
+    await app.driver.findElement({ css: `#runsheet-body .row[data-index="${row}"]` }).click();
+    await app.driver.findElement({ css: '#ev-slides-body .row[data-index="0"]' }).click();
+    await activateControlWindow(app);
+    pressKeys(app, 'Return');
+    await waitFor(`item ${row} live on the stream window`, async () => shownBefore(await shows()));
+    await app.driver.findElement({ id: 'btn-item-edit' }).click();
+    await waitFor(`the dialog ${dialog}`, async () => (await dialogTitle(app)) === dialog);
+    pressKeys(app, 'ctrl+a');
+    typeText(app, type[0]);
+    pressKeys(app, type[1]);
+    await waitFor('the dialog closed', async () => !(await dialogOpen(app)));
+    let seen = null;
+    await waitFor(`the edit of item ${row} on the stream window`, async () => shownAfter(seen = await shows()))
+      .catch(() => assert.fail(`the stream window still shows ${JSON.stringify(seen)}`));
+  }
+  assert.deepEqual(await uiErrors(app), []);
 });

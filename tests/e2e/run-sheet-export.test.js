@@ -131,6 +131,9 @@ test('a run sheet printed to PDF shows only the sheet, with chords over the word
   const app = await launch({ printPdf: pdf });
   try {
     const { eventId, songId } = await planService(app);
+    // A seed song whose intro is chords over no words.
+    const lanterns = (await app.api('searchSongs', 'Lanterns on the Water', null))[0];
+    await app.api('addEventItem', eventId, { kind: 'song', song_id: lanterns.id });
     await openDialog(app, eventId);
     await choose(app, 'What to include', 'With lyrics, chords and slide text', '.modal');
     await clickButton(app, 'Print or save as PDF');
@@ -154,6 +157,8 @@ test('a run sheet printed to PDF shows only the sheet, with chords over the word
     const lines = text.split('\n');
     const words = lines.findIndex((line) => line.includes('Amazing') && line.includes('grace, how'));
     assert.match(lines[words - 1] ?? '', /A\s+E\s+A/, text);
+    // The intro's four chords over no words all sit on one chord row.
+    assert.match(lines.find((line) => line.includes('A/C#')) ?? '', /D\s+A\/C#\s+Bm\s+G\s*$/, text);
     const shots = path.join(os.tmpdir(), 'vl-e2e-shots');
     fs.mkdirSync(shots, { recursive: true });
     execFileSync('pdftoppm', ['-png', '-r', '60', '-singlefile', pdf, path.join(shots, 'printed-run-sheet')]);

@@ -82,8 +82,9 @@ test('the service timer counts on the stream window by itself and starts stopped
     assert.equal((await strip(app)).value, '02:00');
 
     // Started: the stream window counts down with nothing more sent to it.
+    // A real click reaches the page a moment after WebDriver has sent it.
     await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
-    assert.equal((await strip(app)).start, 'Pause');
+    await waitFor('the timer started', async () => (await strip(app)).start === 'Pause');
     await waitFor('the stream window counting', async () => seconds(await onStream()) <= 118, 10000);
     const later = seconds(await onStream());
     await waitFor('it keeps counting', async () => seconds(await onStream()) < later, 5000);
@@ -91,8 +92,10 @@ test('the service timer counts on the stream window by itself and starts stopped
     console.log('# the stream window counting:', await streamShot(app));
 
     await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
-    const paused = await strip(app);
-    assert.equal(paused.start, 'Resume');
+    const paused = await waitFor('the timer paused', async () => {
+      const now = await strip(app);
+      return now.start === 'Resume' ? now : null;
+    });
     await waitFor('the stream window paused where the strip is', async () => (await onStream()) === paused.value);
     assert.equal((await strip(app)).value, paused.value, 'a paused timer stays');
 
@@ -119,6 +122,31 @@ test('the service timer counts on the stream window by itself and starts stopped
     const restarted = await strip(app);
     assert.deepEqual([restarted.start, restarted.open, restarted.minutes], ['Start', true, '2'],
       'stopped at its full length; the strip stays open');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a countdown that has run out offers Start, and one press runs it again from its full length', async () => {
+  const app = await launch();
+  try {
+    // A three-second countdown laid in the stored settings; the page reads them when it starts.
+    await app.script(`localStorage.setItem('serviceTimer', JSON.stringify({ mode: 'down', durationMs: 3000 }));
+      localStorage.setItem('timerOpen', '1');
+      location.reload();`);
+    await waitFor('the strip after the reload', async () => (await strip(app).catch(() => null))?.value === '00:03');
+    const startButton = () => app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` });
+    await (await startButton()).click();
+    assert.equal((await strip(app)).start, 'Pause');
+    await waitFor('the countdown to run out', async () => (await strip(app)).done, 15000);
+    const finished = await strip(app);
+    assert.deepEqual([finished.value, finished.start], ['00:00', 'Start'], 'at 00:00 the button offers what one press does');
+
+    await (await startButton()).click();
+    const again = await strip(app);
+    assert.equal(again.start, 'Pause');
+    assert.ok(!again.done && seconds(again.value) > 0, `running again from 3 seconds: ${again.value}`);
+    await waitFor('it runs out again', async () => (await strip(app)).done, 15000);
   } finally {
     await app.stop();
   }

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import { restoreStorage, useFakeStorage } from './storage-support.js';
 
 const {
-  freshTimer, loadServiceTimer, minutesToMs, msToMinutesText, pauseTimer, resetTimer, setTimerDuration,
-  setTimerMode, startLabel, startTimer, timerWidget,
+  freshTimer, loadServiceTimer, minutesToMs, msToMinutesText, pauseTimer, pressStart, resetTimer, setTimerDuration,
+  setTimerMode, startLabel, startTimer, timerFinished, timerWidget,
 } = await import('../../web/js/service-timer.js');
 const { widgetTime } = await import('../../web/js/stage/widget-time.js');
 
@@ -98,7 +98,24 @@ test('the start button names what it will do', () => {
     [pauseTimer(startTimer(up, 0), 1), 'Resume'],
     [pauseTimer(startTimer(up, 0), 0), 'Start'],
   ];
-  for (const [state, label] of cases) assert.equal(startLabel(state), label, JSON.stringify(state));
+  for (const [state, label] of cases) assert.equal(startLabel(state, 1000), label, JSON.stringify(state));
+});
+
+test('a countdown that ran out offers Start, and one press runs it again from its full length', () => {
+  const running = startTimer(freshTimer('down', MIN), 0);
+  assert.equal(startLabel(running, MIN - 1), 'Pause');
+  assert.equal(timerFinished(running, MIN - 1), false);
+  for (const now of [MIN, MIN + 5000]) {
+    assert.equal(timerFinished(running, now), true);
+    assert.equal(startLabel(running, now), 'Start', `at ${now}`);
+    const again = pressStart(running, now);
+    assert.deepEqual([again.running, again.remainingMs, again.endsAt], [true, MIN, now + MIN], `at ${now}`);
+    assert.equal(startLabel(again, now), 'Pause');
+  }
+  assert.deepEqual(pressStart(running, 30000), pauseTimer(running, 30000), 'before the end a press pauses');
+  const stopwatch = startTimer(freshTimer('up', MIN), 0);
+  assert.equal(startLabel(stopwatch, 10 * MIN), 'Pause', 'a stopwatch never runs out');
+  assert.deepEqual(pressStart(stopwatch, 10 * MIN), pauseTimer(stopwatch, 10 * MIN));
 });
 
 test('the minutes field takes 1 to 1440 minutes, fractions rounded to whole milliseconds', () => {

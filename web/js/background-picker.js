@@ -41,7 +41,13 @@ export function choiceOf(state) {
   return { mode: 'media', media_id: state.mediaId, dim: state.dim, fit: state.fit, text: state.text };
 }
 
-export function openBackgroundPicker({ store, title = 'Background', current = null, inheritLabel = null, onPick }) {
+/**
+ * `afterApply` runs once the picker has closed after a choice was applied, the
+ * keyboard back at its opener: a caller can send it on from there.
+ */
+export function openBackgroundPicker({
+  store, title = 'Background', current = null, inheritLabel = null, onPick, afterApply = null,
+}) {
   const state = startState(current, inheritLabel);
   let defaultText = FALLBACK_THEME.color;
   const modes = [
@@ -81,6 +87,7 @@ export function openBackgroundPicker({ store, title = 'Background', current = nu
     getLabel: (m) => m.name,
     onSelect: (m) => {
       state.mediaId = m.id;
+      choiceMade();
       drawPreview();
     },
   });
@@ -130,7 +137,13 @@ export function openBackgroundPicker({ store, title = 'Background', current = nu
     if (index >= 0) {
       list.select(index, { notify: false });
       state.mediaId = selectId;
+      choiceMade();
     }
+  }
+
+  // The note that nothing was chosen goes once something is.
+  function choiceMade() {
+    if (error.textContent === NOTHING_CHOSEN && choiceOf(state)) error.textContent = '';
   }
 
   function drawPreview() {
@@ -204,6 +217,7 @@ export function openBackgroundPicker({ store, title = 'Background', current = nu
     }
     busy = false;
     close();
+    afterApply?.();
   }
 
   openModal({

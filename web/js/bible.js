@@ -38,6 +38,9 @@ export function createBibleView({ store, setLive, versions, initial }) {
   let markedIndex = -1;
 
   const primary = () => translations[0] ?? null;
+  const versesBody = byId('verses-body');
+  // The verse rows lay out their versions by how many there are (css/bible).
+  const markVersionCount = () => { if (versesBody) versesBody.dataset.versions = String(translations.length); };
   const langOf = (id) => versions.find((v) => v.id === id)?.lang ?? '';
   const primaryLang = () => langOf(primary());
   const titleEl = byId('verses-title');
@@ -80,7 +83,16 @@ export function createBibleView({ store, setLive, versions, initial }) {
     onPick: (_, index) => { if (store.get().autoLive) goLive(index); },
     onActivate: (_, index) => goLive(index),
   });
-  byId('verses-body')?.append(verseList.el);
+  versesBody?.append(verseList.el);
+  // The related verses take their room from the verses as they open, close or
+  // grow: the verse being read stays in view.
+  let versesHeight = 0;
+  new ResizeObserver(([entry]) => {
+    const height = entry.contentRect.height;
+    if (height === versesHeight || height === 0) return; // 0: the tab is hidden
+    versesHeight = height;
+    if (verseList.selectedIndex >= 0) verseList.select(verseList.selectedIndex, { notify: false });
+  }).observe(verseList.el);
 
   const relatedList = createListbox({
     label: 'Cross references',
@@ -278,6 +290,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
     if (sameList(next, translations)) return;
     if (next.length === 0) {
       translations = [];
+      markVersionCount();
       ready = false;
       starting = null;
       book = null;
@@ -292,6 +305,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
     }
     const wasEmpty = translations.length === 0;
     translations = next;
+    markVersionCount();
     if (wasEmpty && !ready) {
       await openFirst();
       return;
@@ -320,6 +334,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
   });
   window.addEventListener('language-fonts', () => redrawVerses());
 
+  markVersionCount();
   showRelated();
 
   return {

@@ -11,6 +11,9 @@ import { itemCount, today } from './event-logic.js';
 const INHERIT = Object.freeze({ mode: 'inherit', color: null, media_id: null, dim: 0 });
 const EMPTY_SHEET = '';
 
+// The dialog's primary button (Create or Save), from inside the dialog.
+const primaryButton = (node) => node.closest('.modal')?.querySelector('.modal-actions .btn.primary') ?? null;
+
 function backgroundChoice(store, startBg) {
   let bg = startBg;
   const swatch = el('span', 'bg-swatch');
@@ -25,6 +28,8 @@ function backgroundChoice(store, startBg) {
       bg = payload;
       draw();
     },
+    // With the background chosen, Enter saves the event instead of choosing again.
+    afterApply: () => primaryButton(node)?.focus(),
   }));
   node.append(swatch, text);
   function draw() {
@@ -122,11 +127,13 @@ export function openEventDialog({
     if (!box) return;
     const title = box.querySelector('.modal-title');
     if (title) title.textContent = 'Edit event';
-    const primary = box.querySelector('.modal-actions .btn.primary');
+    const primary = primaryButton(name);
     if (primary) primary.textContent = 'Save';
     startFrom?.el.closest('.field')?.setAttribute('hidden', '');
   }
 
+  // Its row of buttons sets its width when editing (Delete, Duplicate, ... Save).
+  name.closest('.modal')?.classList.add('event-dialog');
   name.focus();
   name.select();
   return form;

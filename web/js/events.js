@@ -325,28 +325,41 @@ export function createEventsView(context) {
     openItemDialog(kind, null, (payload) => addItem(payload));
   }
 
+  // The index of the item's slide that is live, or null.
+  function liveIndexOf(item) {
+    const live = store.get().live;
+    return liveItemId(live) === item.id ? live.index : null;
+  }
+
+  // After an edit, the slide that was live goes live again as the item now
+  // reads (the last one when it has fewer), or nothing when it has none.
+  function putLiveAgain(item, liveIndex) {
+    if (liveIndex === null || liveItemId(store.get().live) !== item.id) return;
+    const again = items.find((it) => it.id === item.id);
+    if (!again || presenter.shown < 0 || items[presenter.shown] !== again) return;
+    const count = presenter.slideCount;
+    if (count === 0) setLive(null);
+    else presenter.goLive(Math.min(liveIndex, count - 1));
+  }
+
   function editItem() {
     const item = selectedItem();
     if (!item || item.missing) return false;
     if (item.kind === 'song') {
       if (!editSong) return false;
-      const live = store.get().live;
-      const liveIndex = liveItemId(live) === item.id ? live.index : null;
+      const liveIndex = liveIndexOf(item);
       editSong(item.song_id, async () => {
         await loadEvents(event?.id, { id: item.id });
-        if (liveIndex === null || liveItemId(store.get().live) !== item.id) return;
-        const again = items.find((it) => it.id === item.id);
-        if (!again || presenter.shown < 0 || items[presenter.shown] !== again) return;
-        const count = presenter.slideCount;
-        if (count === 0) setLive(null);
-        else presenter.goLive(Math.min(liveIndex, count - 1));
+        putLiveAgain(item, liveIndex);
       });
       return true;
     }
     openItemDialog(item.kind, item, async (payload) => {
+      const liveIndex = liveIndexOf(item);
       await api.updateEventItem(item.id, payload);
       presenter.dropTimer(item.id);
       await loadItems({ id: item.id });
+      putLiveAgain(item, liveIndex);
     });
     return true;
   }

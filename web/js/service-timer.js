@@ -57,8 +57,20 @@ export function timerWidget(state) {
   };
 }
 
-/** What the start button says for a state. */
-export function startLabel(state) {
+/** A countdown still marked running whose time is up: it shows 00:00 and pausing it means nothing. */
+export function timerFinished(state, now = Date.now()) {
+  return state.mode === 'down' && state.running && state.endsAt != null && state.endsAt <= now;
+}
+
+/** What one press of the start button does: pause, or start (a finished countdown from its full length). */
+export function pressStart(state, now = Date.now()) {
+  if (timerFinished(state, now)) return startTimer({ ...state, running: false, remainingMs: 0, endsAt: null }, now);
+  return state.running ? pauseTimer(state, now) : startTimer(state, now);
+}
+
+/** What the start button says for a state: what one press does. */
+export function startLabel(state, now = Date.now()) {
+  if (timerFinished(state, now)) return 'Start';
   if (state.running) return 'Pause';
   const counted = state.mode === 'up' ? state.elapsedMs > 0 : state.remainingMs < state.durationMs;
   return counted ? 'Resume' : 'Start';
@@ -93,10 +105,7 @@ export function createServiceTimerSection(store) {
   });
   toggle.append(value);
 
-  const startBtn = button('Start', 'btn small primary', () => {
-    const state = current();
-    change(state.running ? pauseTimer(state) : startTimer(state));
-  });
+  const startBtn = button('Start', 'btn small primary', () => change(pressStart(current())));
   const resetBtn = button('Reset', 'btn small', () => change(resetTimer(current())));
   const type = createSelect({ label: 'Timer type', onChange: (mode) => change(setTimerMode(current(), mode)) });
   type.setOptions(MODES);
@@ -129,15 +138,17 @@ export function createServiceTimerSection(store) {
     const open = !!store.get().timerOpen;
     toggle.setAttribute('aria-expanded', open ? 'true' : 'false');
     controls.hidden = !open;
-    const { text, done } = widgetTime(timerWidget(state));
+    const now = Date.now();
+    const { text, done } = widgetTime(timerWidget(state), now);
     value.textContent = text;
     value.classList.toggle('done', state.mode === 'down' && done);
-    startBtn.textContent = startLabel(state);
+    startBtn.textContent = startLabel(state, now);
     type.setValue(state.mode);
     minutesWrap.hidden = state.mode !== 'down';
     if (document.activeElement !== minutes) minutes.value = msToMinutesText(state.durationMs);
     // Ticks only while counting and on screen; a tab change paints it again.
-    if (state.running && strip.offsetParent !== null) tick = setTimeout(paint, msToNextSecond());
+    const counting = state.running && !timerFinished(state, now);
+    if (counting && strip.offsetParent !== null) tick = setTimeout(paint, msToNextSecond(now));
   }
 
   store.subscribe((_state, changed) => {

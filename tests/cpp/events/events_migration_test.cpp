@@ -118,6 +118,14 @@ TEST_F(EventsMigration, ANewFileEndsAtVersion11WithEveryTableAndTheBuiltInThemes
   EXPECT_EQ(content(store()), after_first) << "a later start changes nothing";
 }
 
+// So that a start on a full disk can still open it.
+TEST_F(EventsMigration, ACurrentStoreIsOnlyRead) {
+  ASSERT_TRUE(migrate_file(store()));
+  auto db = sqlite::Connection::open(store(), sqlite::OpenMode::ReadOnly).value();
+  auto migrated = migrate_events_db(db);
+  EXPECT_TRUE(migrated) << migrated.error();
+}
+
 TEST_F(EventsMigration, EveryOlderVersionEndsInTheSameShapeWithNothingLost) {
   for (int version = 1; version <= 11; ++version) {
     SCOPED_TRACE("from version " + std::to_string(version));
@@ -171,18 +179,36 @@ TEST_F(EventsMigration, TheMigratedStoreEnforcesItsRulesAndTakesMediaItems) {
   EXPECT_EQ(db.query_int("SELECT count(*) FROM event_items").value(), 8);
 }
 
-TEST_F(EventsMigration, ItemsWhoseEventIsGoneAreDroppedWhereTheTableIsRebuilt) {
-  for (int version : {1, 5, 7, 8}) {
+// Older releases left items of deleted events and run sheets with gaps or two
+// items at one place; an upgraded store has neither, whatever its version.
+TEST_F(EventsMigration, AnUpgradeDropsItemsWithoutTheirEventAndNumbersEachRunSheetFromZero) {
+  // Items 1000..1011 belong to events 1 to 3, four each; 1012 and 1013 are orphans.
+  const std::string odd_places =
+      "UPDATE event_items SET position = CASE id"
+      " WHEN 1000 THEN 0 WHEN 1001 THEN 1 WHEN 1002 THEN 3 WHEN 1003 THEN 7"  // gaps
+      " WHEN 1004 THEN 2 WHEN 1005 THEN 2 WHEN 1006 THEN 0 WHEN 1007 THEN 1"  // one place twice
+      " WHEN 1008 THEN 5 WHEN 1009 THEN 4 WHEN 1010 THEN 3 WHEN 1011 THEN 2"  // backwards, from 2
+      " ELSE position END;";
+  const std::vector<std::string> expected = {"1|1000|0", "1|1001|1", "1|1002|2", "1|1003|3",
+                                             "2|1006|0", "2|1007|1", "2|1004|2", "2|1005|3",
+                                             "3|1011|0", "3|1010|1", "3|1009|2", "3|1008|3"};
+  for (int version = 1; version <= 10; ++version) {
     SCOPED_TRACE("from version " + std::to_string(version));
     fs::remove_all(tmp_.path());
     fs::create_directories(tmp_.path());
-    build_events_store(store(), version, {.events = 2, .items_per_event = 3, .orphans = 2});
+    build_events_store(store(), version, {.events = 3, .items_per_event = 4, .orphans = 2});
+    ASSERT_TRUE(sqlite::Connection::open(store()).value().exec(odd_places));
     auto migrated = migrate_file(store());
     ASSERT_TRUE(migrated) << migrated.error();
+
     auto db = sqlite::Connection::open(store()).value();
-    EXPECT_EQ(db.query_int("SELECT count(*) FROM event_items WHERE event_id IN (SELECT id FROM events)").value(), 6);
-    // Only a rebuild has to copy the items; later files keep what they hold.
-    EXPECT_EQ(db.query_int("SELECT count(*) FROM event_items").value(), version >= 8 ? 8 : 6);
+    EXPECT_EQ(strings(db, "SELECT * FROM pragma_foreign_key_check"), std::vector<std::string>{});
+    EXPECT_EQ(strings(db, "SELECT event_id || '|' || id || '|' || position FROM event_items "
+                          "ORDER BY event_id, position"),
+              expected);
+    // A new event that is given an orphan's old event id starts empty.
+    ASSERT_TRUE(db.exec("INSERT INTO events (id, name) VALUES (9000, 'new')"));
+    EXPECT_EQ(db.query_int("SELECT count(*) FROM event_items WHERE event_id=9000").value(), 0);
   }
 }
 

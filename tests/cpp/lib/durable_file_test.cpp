@@ -4,8 +4,11 @@
 
 #include <fstream>
 
+#include "core/disk_full.h"
+
 #include "support/fault_file_system.h"
 #include "support/files.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +135,36 @@ TEST_F(DurableFile, CopiesAFileAndAMissingSourceLeavesNothing) {
   EXPECT_EQ(missing.error(), "No such file or directory (os error 2)");
   EXPECT_FALSE(fs::exists(tmp_ / "copy"));
   EXPECT_FALSE(fs::exists(DurableWriter::temp_path(tmp_ / "copy")));
+}
+
+// Written in small pieces, written whole or copied, on a real full disk: the
+// old file stays, nothing is left behind, and the message names the folder.
+TEST_F(DurableFile, OnAFullDiskTheOldFileStaysAndTheMessageSaysTheDiskIsFullAndWhere) {
+  if (auto why = testing::full_disk_unavailable()) GTEST_SKIP() << *why;
+  const fs::path disk = tmp_ / "disk", source = tmp_ / "source.bin";
+  std::ofstream(source, std::ios::binary) << std::string(300000, 's');
+  EXPECT_EXIT(
+      {
+        if (testing::mount_small_disk(disk, 1 << 20)) std::exit(2);
+        const fs::path target = disk / "songs" / "store.json";
+        fs::create_directories(target.parent_path());
+        std::ofstream(target, std::ios::binary) << "old";
+        testing::fill_disk(disk);
+        const std::string expected = disk_full_message(target.parent_path());
+        auto written = write_file_durably(target, std::string(300000, 'n'));
+        auto copied = copy_file_durably(source, target);
+        auto streamed = [&]() -> Status {
+          auto out = VL_TRY(DurableWriter::open(target));
+          for (int i = 0; i < 100; ++i) VL_CHECK(out.write(std::string(4096, 'c')));
+          return out.commit();
+        }();
+        for (const Status* s : {&written, &copied, &streamed}) {
+          if (*s || s->error().message != expected) std::exit(3);
+        }
+        if (read_file(target) != "old" || fs::exists(DurableWriter::temp_path(target))) std::exit(4);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

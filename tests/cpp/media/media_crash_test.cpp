@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include "media/media_import.h"
 #include "media/media_leftovers.h"
 #include "media_fixtures.h"
@@ -91,14 +93,24 @@ TEST(MediaCrash, AnImportKilledAtAnyStepLeavesNoRowWithoutItsFileAndNoLeftover) 
     }
     EXPECT_EQ(ids, std::vector<std::int64_t>{kept_id}) << "the cut-short import left no row";
 
-    EXPECT_EQ(testing::folder_names(media), std::vector<std::string>{std::to_string(kept_id) + ".png"});
+    // A copy that had its final name already is a file no row names: it stays,
+    // and the next import neither takes its name nor replaces it.
+    const std::string cut_short = std::to_string(kept_id + 1) + ".webm";
+    const bool renamed = at == KillPoint::AfterRename || at == KillPoint::AfterFolderSync;
+    std::vector<std::string> before = {std::to_string(kept_id) + ".png"};
+    if (renamed) before.push_back(cut_short);
+    EXPECT_EQ(testing::folder_names(media), before);
 
-    // The next import may get the cut-short one's id again.
     auto prepared = prepare_media_import(media, (tmp / "in" / "next.png").string()).value();
     auto next = finish_media_import(db, media, std::move(prepared)).value();
     EXPECT_EQ(testing::read_file(next.path), testing::read_file(tmp / "in" / "next.png"));
-    EXPECT_EQ(testing::folder_names(media), (std::vector<std::string>{std::to_string(kept_id) + ".png",
-                                                                       std::to_string(next.id) + ".png"}));
+    EXPECT_EQ(next.id, renamed ? kept_id + 2 : kept_id + 1);
+    before.push_back(std::to_string(next.id) + ".png");
+    std::sort(before.begin(), before.end());
+    EXPECT_EQ(testing::folder_names(media), before);
+    if (renamed) {
+      EXPECT_EQ(testing::read_file(media / cut_short), testing::read_file(tmp / "in" / "big.webm"));
+    }
   }
 }
 

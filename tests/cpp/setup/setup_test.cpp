@@ -2,17 +2,20 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "app/setup.h"
+#include "core/disk_full.h"
 #include "lib/log.h"
 #include "lib/panic.h"
 #include "support/bible_fixtures.h"
 #include "support/events_fixture.h"
 #include "support/files.h"
+#include "support/full_disk.h"
 #include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -283,9 +286,68 @@ TEST_F(SetupStep, TheStartTidiesTheMediaFolderWithoutMakingOne) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(paths().app / "media")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"1.png", "notes.txt"}));
+  // The half-done row goes; "2.mp4", which no row names now, is the operator's and stays.
+  EXPECT_EQ(left, (std::vector<std::string>{"1.png", "2.mp4", "notes.txt"}));
   auto db = sqlite::Connection::open(paths().app / "events.db").value();
   EXPECT_EQ(db.query_int("SELECT group_concat(id) FROM media").value(), 1);
+}
+
+// The operator must be able to start on a full disk to make room: the
+// libraries are read, and a write says that the disk is full and where.
+TEST_F(SetupStep, OnAFullDiskTheStartReadsTheStoresAndAWriteSaysTheDiskIsFull) {
+  if (auto why = testing::full_disk_unavailable()) GTEST_SKIP() << *why;
+  EXPECT_EXIT(
+      {
+        if (testing::mount_small_disk(paths().app.parent_path())) std::exit(2);
+        if (auto first = setup(paths()); !first) std::exit(3);
+        testing::fill_disk(paths().app.parent_path());
+        auto dbs = setup(paths());
+        if (!dbs) {
+          std::fprintf(stderr, "setup failed: %s\n", dbs.error().message.c_str());
+          std::exit(4);
+        }
+        auto songs = (*dbs)->songs_db.lock().value();
+        auto events = (*dbs)->events_db.lock().value();
+        if (songs->query_int("SELECT count(*) FROM songs").value_or(0) == 0) std::exit(5);
+        if (events->query_int("SELECT count(*) FROM themes").value_or(0) != 8) std::exit(6);
+        const std::string expected = disk_full_message(paths().app);
+        auto event = events->exec("INSERT INTO events (name) VALUES ('Sunday')");
+        auto song = songs->exec("UPDATE songs SET title = title || ' (copy)'");
+        if (event || event.error().message != expected || song || song.error().message != expected) std::exit(7);
+        testing::make_room(paths().app.parent_path());
+        if (!events->exec("INSERT INTO events (name) VALUES ('Sunday')")) std::exit(8);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SetupStep, AStartThatCannotGoOnOnAFullDiskSaysTheDiskIsFullAndWhere) {
+  if (auto why = testing::full_disk_unavailable()) GTEST_SKIP() << *why;
+  struct Case {
+    const char* what;
+    const char* removed;  // before the disk fills up
+    int events_version;  // 0: as the first start left it
+  };
+  for (const Case& c : {Case{"no song library", "songs.db", 0}, Case{"no events store", "events.db", 0},
+                        Case{"an events store to upgrade", "events.db", 5}}) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir dir;
+    SetupPaths p{dir / "data", dir / "xdg" / "vesperlumen", dir / "xdg" / "old"};
+    make_seed(p.data);
+    EXPECT_EXIT(
+        {
+          if (testing::mount_small_disk(p.app.parent_path())) std::exit(2);
+          if (auto first = setup(p); !first) std::exit(3);
+          fs::remove(p.app / c.removed);
+          if (c.events_version) testing::build_events_store(p.app / "events.db", c.events_version);
+          testing::fill_disk(p.app.parent_path());
+          auto r = setup(p);
+          if (r) std::exit(4);
+          std::fprintf(stderr, "%s\n", r.error().message.c_str());
+          std::exit(r.error().message.find(disk_full_message(p.app)) == std::string::npos ? 5 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(SetupStep, CrashesOfAnyKindLeaveAPanicLine) {

@@ -82,11 +82,14 @@ inline std::vector<StoreColumn> item_columns_at(int version) {
   return c;
 }
 
-// What a fixture stores in a column of row n: an id, a kind the table
-// accepts, or a value made from the column's name and the row.
-inline std::string fixture_value(const StoreColumn& c, std::int64_t row, std::int64_t event_id) {
+// What a fixture stores in a column of row n: an id, its place in the run
+// sheet, a kind the table accepts, or a value made from the column's name and
+// the row.
+inline std::string fixture_value(const StoreColumn& c, std::int64_t row, std::int64_t event_id,
+                                 std::int64_t position) {
   if (c.name == "id") return std::to_string(row);
   if (c.name == "event_id") return std::to_string(event_id);
+  if (c.name == "position") return std::to_string(position);
   if (c.name == "kind") return row % 2 ? "'bible'" : "'song'";
   if (c.is_text()) return fmt::format("'{}-{}'", c.name, row);
   return std::to_string(row * 100 + static_cast<std::int64_t>(c.name.size()));
@@ -99,11 +102,11 @@ inline std::string create_table_sql(const std::string& table, const std::vector<
 }
 
 inline std::string insert_sql(const std::string& table, const std::vector<StoreColumn>& columns, std::int64_t row,
-                              std::int64_t event_id) {
+                              std::int64_t event_id, std::int64_t position = 0) {
   std::string names, values;
   for (std::size_t i = 0; i < columns.size(); ++i) {
     names += (i ? ", " : "") + columns[i].name;
-    values += (i ? ", " : "") + fixture_value(columns[i], row, event_id);
+    values += (i ? ", " : "") + fixture_value(columns[i], row, event_id, position);
   }
   return fmt::format("INSERT INTO {} ({}) VALUES ({});", table, names, values);
 }
@@ -115,7 +118,7 @@ struct StoreSize {
 };
 
 // An events store at `version` (1 to 11) with events 1..n and their items
-// numbered 1000 + ..., written in one transaction.
+// numbered 1000 + ... at places 0, 1, 2, ..., written in one transaction.
 inline void build_events_store(const std::filesystem::path& file, int version, StoreSize size = {}) {
   auto db = sqlite::Connection::open(file).value();
   std::string sql = "BEGIN;" + create_table_sql("events", events_columns_at(version)) +
@@ -126,9 +129,9 @@ inline void build_events_store(const std::filesystem::path& file, int version, S
   std::int64_t item = 1000;
   for (int e = 1; e <= size.events; ++e) {
     sql += insert_sql("events", events, e, 0);
-    for (int i = 0; i < size.items_per_event; ++i) sql += insert_sql("event_items", items, item++, e);
+    for (int i = 0; i < size.items_per_event; ++i) sql += insert_sql("event_items", items, item++, e, i);
   }
-  for (int o = 0; o < size.orphans; ++o) sql += insert_sql("event_items", items, item++, 9000 + o);
+  for (int o = 0; o < size.orphans; ++o) sql += insert_sql("event_items", items, item++, 9000 + o, o);
   sql += fmt::format("PRAGMA user_version={}; COMMIT;", version);
   if (auto r = db.exec(sql); !r) throw std::runtime_error(r.error().message);
 }

@@ -49,6 +49,7 @@ export function createLayerPainter(host) {
   const fitted = new Map();
   let live = [];
   let animated = [];
+  let sized = []; // the drawn layers that are fitted: { el, layer }
   let info = {};
   let tick = null;
   let height = 0;
@@ -283,7 +284,13 @@ export function createLayerPainter(host) {
     }
     for (const id of pictures.keys()) if (!keepPictures.has(id)) pictures.delete(id);
     host.replaceChildren(...built.map((b) => b.el));
-    for (const b of built) if (b.fit) fitLayer(b.el, b.layer, H, fitted);
+    sized = built.filter((b) => b.fit);
+    refit();
+  }
+
+  /** Fits the drawn text again, as it stands: a font that arrived since changes its size. */
+  function refit() {
+    for (const b of sized) fitLayer(b.el, b.layer, height, fitted);
   }
 
   function cancel() {
@@ -325,6 +332,7 @@ export function createLayerPainter(host) {
 
   return {
     draw,
+    refit,
     scheduleLive,
     animatedLayers: () => animated.slice(),
   };

@@ -43,12 +43,33 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
   };
   const isVisible = (state) => !state.black && Boolean(state.widget || state.columns?.length);
 
+  // A font is fetched only once text first needs it, so the first slide in a
+  // script is measured with a fallback font: each font still on its way when
+  // text is drawn has the text drawn by then fitted again once it is in. (The
+  // engine reports a font shown in a fallback meanwhile as "error", and sends
+  // no loading events for it.)
+  const awaitedFonts = new WeakSet();
+  function refitText() {
+    if (!current) return;
+    layers.refit();
+    if (!area.hidden) widgetView.refit();
+    refitWhenFontsLoad();
+  }
+  function refitWhenFontsLoad() {
+    for (const face of doc.fonts ?? []) {
+      if (face.status === 'loaded' || face.status === 'unloaded' || awaitedFonts.has(face)) continue;
+      awaitedFonts.add(face);
+      face.loaded.then(refitText, () => {}); // a font that fails leaves its fallback, as fitted
+    }
+  }
+
   function drawWidget(state) {
     lastLayerKey = null;
     layers.draw(theme, null, info);
     layers.scheduleLive(state.black);
     area.hidden = false;
     widgetView.render(state.widget);
+    refitWhenFontsLoad();
   }
 
   /** Draws the state; answers whether it drew something new (not the same slide again). */
@@ -94,6 +115,7 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
     if (redrawn) {
       lastLayerKey = key;
       layers.draw(theme, columns, info);
+      refitWhenFontsLoad();
     }
     layers.scheduleLive(state.black);
     if (!visible) return false;
@@ -118,6 +140,7 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
     const columns = visible ? current.columns : null;
     lastLayerKey = layerKey(columns);
     layers.draw(theme, columns, info);
+    refitWhenFontsLoad();
     layers.scheduleLive(current.black);
   }
 

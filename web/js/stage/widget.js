@@ -108,5 +108,13 @@ export function createWidgetView(area, panel, content) {
     update(widget);
   }
 
-  return { layout, render, cancel };
+  /** Fits the drawn widget again for the text it was fitted for. */
+  function refit() {
+    if (!timeEl?.isConnected) return;
+    const shown = timeEl.textContent;
+    fitWith(fittedShape);
+    timeEl.textContent = shown;
+  }
+
+  return { layout, render, cancel, refit };
 }
