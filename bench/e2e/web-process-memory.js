@@ -1,23 +1,40 @@
-// The web processes of a run and their anonymous memory (smaps_rollup "Anonymous": the
-// process's own heap, not the shared libraries and fonts that make PSS jump with others).
+// The processes of a run and their memory: anonymous memory (smaps_rollup "Anonymous":
+// the process's own heap, not the shared libraries and fonts that make PSS jump with
+// others) and PSS (what the process costs the machine, its share of shared pages included).
 import fs from 'node:fs';
 import { pidsWithDataHome } from '../../tests/e2e/harness.js';
 
 export const MiB = 1024 * 1024;
 
-/** Anonymous memory of the process in bytes. */
-export function anonymousOf(pid) {
+const rollupField = (pid, field) => {
   const text = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-  return Number(/^Anonymous:\s+(\d+) kB/m.exec(text)[1]) * 1024;
-}
+  return Number(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(text)[1]) * 1024;
+};
 
-export const webProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid) => {
+/** Anonymous memory of the process in bytes. */
+export const anonymousOf = (pid) => rollupField(pid, 'Anonymous');
+
+/** Proportional set size of the process in bytes. */
+export const pssOf = (pid) => rollupField(pid, 'Pss');
+
+const commOf = (pid) => {
   try {
-    return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim().startsWith('WebKitWebProces');
+    return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
   } catch {
-    return false;
+    return '';
   }
+};
+
+export const webProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid) => commOf(pid).startsWith('WebKitWebProces'));
+
+/** The program and the engine's processes it started (web, network); not WebKitWebDriver. */
+export const programProcesses = (app) => pidsWithDataHome(app.dataHome).filter((pid) => {
+  const comm = commOf(pid);
+  return comm !== '' && !comm.startsWith('WebKitWebDrive');
 });
+
+/** The program's own process. */
+export const programProcess = (app) => pidsWithDataHome(app.dataHome).find((pid) => commOf(pid) === 'vesperlumen');
 
 // Page-side script text defining slideLines(s): four distinct lines for slide s, the same
 // in every memory run.

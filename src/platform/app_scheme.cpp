@@ -6,6 +6,7 @@
 
 #include "lib/log.h"
 #include "media/picture_preview.h"
+#include "platform/media_guard.h"
 #include "platform/pure/content_type.h"
 #include "platform/pure/csp.h"
 #include "platform/pure/embedded_files.h"
@@ -37,7 +38,8 @@ void finish_with_stream(WebKitURISchemeRequest* request, GInputStream* stream, g
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", type.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", std::string(kContentSecurityPolicy).c_str());
+  const bool guarded = media_files_guarded(webkit_uri_scheme_request_get_web_view(request));
+  soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy(guarded).c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes ownership

@@ -21,8 +21,12 @@ void deliver_to(PageView& page, std::string_view event, const std::string& paylo
   g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
   std::string from(sender);
   g_variant_dict_insert(&dict, "sender", "s", from.c_str());
-  webkit_web_view_call_async_javascript_function(page.view, kDeliverBody, -1, g_variant_dict_end(&dict), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  // The engine reads the arguments but does not take the floating reference: without
+  // ours, every event (payload and all) would stay in memory.
+  GVariant* arguments = g_variant_ref_sink(g_variant_dict_end(&dict));
+  webkit_web_view_call_async_javascript_function(page.view, kDeliverBody, -1, arguments, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr);
+  g_variant_unref(arguments);
 }
 
 // A window being renewed has two pages; both see everything until one goes.

@@ -15,6 +15,7 @@
 #include "platform/control_window.h"
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
+#include "platform/media_guard.h"
 #include "platform/program_endpoints.h"
 #include "platform/screens.h"
 #include "platform/start_failure.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   const vl::Endpoints endpoints = vl::program_endpoints();
   WebKitWebContext* context = vl::create_web_context((*dbs)->app_dir, (*dbs)->media_dir, endpoints.update.host);
   vl::WindowRegistry windows(context, automation);
+  vl::watch_media_guard(windows, (*dbs)->media_dir);
   windows.set_accel_group(menu->accel_group);
   if (automation) vl::enable_automation(context, windows);
   // The script engine replaces the crash report's fatal-signal handlers with

@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, repoRoot, stopAll, testBinary } from './harness.js';
+import { copyProgram, launch, stopAll, testBinary } from './harness.js';
 import { startHttpsServer } from '../support/https-server.js';
 import { clickButton, dialogTitle, settledScreenshot, uiErrors, waitFor } from './support.js';
 import { copyBundledBible, openBibleTab, pickerOptions, pickerText, waitChapter } from './bible-support.js';
@@ -55,17 +55,8 @@ const launchWithCatalogue = (options = {}) => launch({
 
 // The test program in a folder of its own whose data folder holds no Bible.
 function programWithoutBibles() {
-  const dir = path.join(fixtureDir, 'no-bibles');
-  fs.mkdirSync(path.join(dir, 'data'), { recursive: true });
-  const data = path.join(repoRoot, 'build', 'data');
-  for (const name of fs.readdirSync(data)) {
-    const bible = name.endsWith('.sqlite') && name !== 'crossrefs.sqlite';
-    if (!bible) fs.cpSync(path.join(data, name), path.join(dir, 'data', name), { recursive: true });
-  }
-  const program = path.join(dir, path.basename(testBinary));
-  fs.copyFileSync(testBinary, program);
-  fs.chmodSync(program, 0o755);
-  return program;
+  const bible = (name) => name.endsWith('.sqlite') && name !== 'crossrefs.sqlite';
+  return copyProgram(path.join(fixtureDir, 'no-bibles'), { program: testBinary, keepData: (name) => !bible(name) });
 }
 
 const dialogRows = (app) => app.script(

@@ -32,7 +32,8 @@
 //                  showing the print dialog
 //   closeDelayMs   run the test program, whose windows that close by themselves
 //                  (identification overlays) stay this long, to be looked at on a slow machine
-//   program        run this program file instead (a copy beside a data folder of its own)
+//   program        run this program file instead (a copy beside a data folder of its own,
+//                  made by copyProgram)
 // runProgram(options) starts the program alone (no WebDriver, no automation) with the same
 // options; see its comment. Its run has display and screenshot(name) too.
 // app.driver is the selenium WebDriver; every window ("main", "out-0", "id-0", ...) is one of
@@ -62,6 +63,22 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '..', '..');
 export const binary = path.resolve(process.env.VL_BINARY || path.join(repoRoot, 'build', 'vesperlumen'));
 export const testBinary = path.resolve(process.env.VL_TEST_BINARY || path.join(repoRoot, 'build', 'vesperlumen-e2e'));
+
+// A copy of a program in dir with what it finds beside itself: the read-only
+// data files that keepData(name) keeps, and its web-process extension unless
+// webExtensions is false. Answers the copy's path.
+export function copyProgram(dir, { program = binary, keepData = () => true, webExtensions = true } = {}) {
+  const built = path.dirname(program);
+  fs.mkdirSync(path.join(dir, 'data'), { recursive: true });
+  for (const name of fs.readdirSync(path.join(built, 'data'))) {
+    if (keepData(name)) fs.cpSync(path.join(built, 'data', name), path.join(dir, 'data', name), { recursive: true });
+  }
+  if (webExtensions) fs.cpSync(path.join(built, 'web-extensions'), path.join(dir, 'web-extensions'), { recursive: true });
+  const copy = path.join(dir, path.basename(program));
+  fs.copyFileSync(program, copy);
+  fs.chmodSync(copy, 0o755);
+  return copy;
+}
 
 // The test program's environment for the endpoints a test names.
 function endpointEnv(endpoints) {

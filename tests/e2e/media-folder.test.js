@@ -1,14 +1,16 @@
 // Pages show pictures, video and audio of the media folder and no other file of
 // the disk: a file: address outside it (another folder of the profile, a link
 // out of the folder, a system file) is refused when the page loads it, in the
-// control window and in an output window alike.
+// control window and in an output window alike. A program whose web-process
+// extension is missing loads no file: address at all.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { launch, stopAll } from './harness.js';
+import { copyProgram, launch, stopAll } from './harness.js';
 import { switchToLabel } from './support.js';
 
 let app;
@@ -33,16 +35,17 @@ function systemPicture() {
   return execFileSync('find', ['/usr/share/icons', '-name', '*.png', '-print', '-quit']).toString().trim();
 }
 
+// The media folder and the same files in another folder of the profile.
+function prepare(appDir) {
+  const media = path.join(appDir, 'media');
+  makeMedia(media);
+  outside = path.join(appDir, 'elsewhere');
+  makeMedia(outside);
+  fs.symlinkSync(path.join(outside, 'picture.png'), path.join(media, 'link-out.png'));
+}
+
 before(async () => {
-  app = await launch({
-    prepare(appDir) {
-      const media = path.join(appDir, 'media');
-      makeMedia(media);
-      outside = path.join(appDir, 'elsewhere');
-      makeMedia(outside);
-      fs.symlinkSync(path.join(outside, 'picture.png'), path.join(media, 'link-out.png'));
-    },
-  });
+  app = await launch({ prepare });
 });
 
 after(async () => {
@@ -51,7 +54,7 @@ after(async () => {
 });
 
 // Loads the address in the page the way the stage does, and says whether it came.
-const load = (kind, url) => app.driver.executeAsyncScript(`
+const loadIn = (target, kind, url) => target.driver.executeAsyncScript(`
   const [kind, url, done] = arguments;
   const el = kind === 'picture' ? new Image() : document.createElement(kind);
   const timer = setTimeout(() => done('timed out'), 15000);
@@ -60,6 +63,7 @@ const load = (kind, url) => app.driver.executeAsyncScript(`
   el.addEventListener('error', () => answer('refused'));
   if (kind !== 'picture') { el.muted = true; el.preload = 'auto'; }
   el.src = url;`, kind, url);
+const load = (kind, url) => loadIn(app, kind, url);
 
 const KINDS = [['picture', 'picture.png'], ['video', 'clip.webm'], ['audio', 'tone.wav']];
 
@@ -128,5 +132,26 @@ test('an output window is held to the same folder', async () => {
   } finally {
     await switchToLabel(app, 'main');
     await app.api('closeAllScreens');
+  }
+});
+
+test('without its web-process extension the program loads no file: address, and its log says why', async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vl-no-extension-'));
+  let bare;
+  try {
+    bare = await launch({ program: copyProgram(dir, { webExtensions: false }), prepare });
+    for (const [kind, file] of KINDS) {
+      const inside = await bare.api('convertFileSrc', path.join(bare.appDir, 'media', file));
+      assert.equal(await loadIn(bare, kind, inside), 'refused', `${kind} in the media folder`);
+      assert.equal(await loadIn(bare, kind, pathToFileURL(path.join(outside, file)).href), 'refused', `${kind} outside it`);
+    }
+    assert.equal(await loadIn(bare, 'picture', pathToFileURL(systemPicture()).href), 'refused');
+    // The page itself runs: the host still serves the folder's pictures by its own address.
+    assert.equal(await loadIn(bare, 'picture', '/media-file/picture.png'), 'loaded');
+    const log = fs.readFileSync(path.join(bare.appDir, 'logs', 'vesperlumen.log'), 'utf8');
+    assert.match(log, /ERROR the page of window main runs without the media-folder guard/);
+  } finally {
+    if (bare) await bare.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
   }
 });

@@ -2,9 +2,11 @@
 // initialization data. Pages may show pictures, video and audio of the media
 // folder by file: URL and no other file of the disk: every file: request
 // outside it is refused when it is made, and so is every file the media
-// player is asked to read.
+// player is asked to read. Once both guards stand, it tells the view of each
+// page so, and only then does the host let that page load file: addresses.
 #include <webkit2/webkit-web-extension.h>
 
+#include "platform/pure/media_guard_message.h"
 #include "platform/web_extension/media_folder.h"
 
 namespace {
@@ -17,8 +19,14 @@ gboolean on_send_request(WebKitWebPage*, WebKitURIRequest* request, WebKitURIRes
   return is_file_uri(uri) && !vl::web_extension::media_file_of(uri);
 }
 
-void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer) {
+// Sent before the page asks for its document, so the host knows it when it answers.
+void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer guarded) {
   g_signal_connect(page, "send-request", G_CALLBACK(on_send_request), nullptr);
+  if (!guarded) return;
+  auto folder = vl::web_extension::media_folder();
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(vl::kMediaGuardMessage, g_variant_new_string(folder.c_str())), nullptr, nullptr,
+      nullptr);
 }
 
 }  // namespace
@@ -28,6 +36,6 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
   auto* variant = const_cast<GVariant*>(data);
   if (variant && g_variant_is_of_type(variant, G_VARIANT_TYPE_STRING))
     vl::web_extension::set_media_folder(g_variant_get_string(variant, nullptr));
-  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
-  vl::web_extension::guard_media_player();
+  const bool guarded = !vl::web_extension::media_folder().empty() && vl::web_extension::guard_media_player();
+  g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), GINT_TO_POINTER(guarded ? 1 : 0));
 }

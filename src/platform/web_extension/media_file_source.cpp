@@ -150,11 +150,12 @@ void media_file_source_uri_handler_init(gpointer iface, gpointer) {
 
 namespace vl::web_extension {
 
-void guard_media_player() {
+bool guard_media_player() {
   // The web engine starts GStreamer itself only when a page first plays
   // something; started here, the source is in place before that.
-  if (!gst_init_check(nullptr, nullptr, nullptr)) return;
-  gst_element_register(nullptr, "vesperlumenmediafilesrc", GST_RANK_PRIMARY + 100, media_file_source_get_type());
+  if (!gst_init_check(nullptr, nullptr, nullptr)) return false;
+  return gst_element_register(nullptr, "vesperlumenmediafilesrc", GST_RANK_PRIMARY + 100,
+                              media_file_source_get_type());
 }
 
 }  // namespace vl::web_extension

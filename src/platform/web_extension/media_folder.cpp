@@ -13,6 +13,8 @@ std::filesystem::path g_folder;  // empty: no file is a media file
 
 void set_media_folder(std::filesystem::path folder) { g_folder = std::move(folder); }
 
+const std::filesystem::path& media_folder() { return g_folder; }
+
 std::optional<std::string> media_file_of(const char* uri) {
   if (g_folder.empty() || !uri) return std::nullopt;
   // Local paths only: no other host, no fragment, escapes decoded.
