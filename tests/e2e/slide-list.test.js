@@ -1,12 +1,9 @@
 // How the Songs tab's slide list draws chords: a line of chords only (the seed's
 // "Lanterns on the Water" intro) keeps each chord apart and on its line, and with
 // "Original + Latin" each Latin reading stays beside its own lyric line.
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { By, Key } from 'selenium-webdriver';
+import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { keys, waitFor } from './support.js';
 import { openSongsTab, search, slideTitle, waitOnlyHit } from './songs-support.js';
@@ -18,17 +15,6 @@ async function showSong(app, query, title) {
   await waitOnlyHit(app, title);
   await keys(app, Key.ARROW_DOWN, Key.ARROW_DOWN);
   await waitFor(`${title} loaded`, async () => (await slideTitle(app)) === title);
-}
-
-// The slide list as the engine draws it (the X screen can lag behind the page).
-async function shootSlides(app, name) {
-  const dir = path.join(os.tmpdir(), 'vl-e2e-shots');
-  fs.mkdirSync(dir, { recursive: true });
-  const file = path.join(dir, `${name}.png`);
-  // Two frames, so what was just drawn is on screen.
-  await app.driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
-  fs.writeFileSync(file, Buffer.from(await app.driver.findElement(By.id('slides-body')).takeScreenshot(), 'base64'));
-  return file;
 }
 
 async function chordsOn(app) {
@@ -69,7 +55,7 @@ test('a line of chords only keeps each chord at its own width, all on one line',
       assert.ok(intro[i].left >= intro[i - 1].right + 3,
         `${intro[i - 1].chord} and ${intro[i].chord} stand apart: ${JSON.stringify(intro)}`);
     }
-    console.log('# screenshot of the slide list with chords:', await shootSlides(app, 'slide-list-chords'));
+    console.log('# screenshot of the slide list with chords:', await app.screenshot('slide-list-chords'));
   } finally {
     await app.stop();
   }
@@ -108,7 +94,7 @@ test('"Original + Latin" with chords puts each Latin reading beside its own lyri
     assert.equal(pairs[2].words, '\u0d28\u0d40 \u0d0e\u0d7b \u0d2c\u0d32\u0d02');
     assert.match(pairs[2].latin, /^n.*bala/);
     assert.ok(pairs[1].level && pairs[2].level, 'each reading level with its words');
-    console.log('# screenshot of chords with Latin readings:', await shootSlides(app, 'slide-list-latin-chords'));
+    console.log('# screenshot of chords with Latin readings:', await app.screenshot('slide-list-latin-chords'));
   } finally {
     await app.stop();
   }
