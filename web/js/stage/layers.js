@@ -1,6 +1,7 @@
 // The theme's layers over the background: text kinds, groups, shapes and pictures,
 // each text layer sized to the largest font that fits its box.
 import { applyBorder, boxShadow, textShadow } from './box-style.js';
+import { fitCache, inheritedTextKey } from './fit-cache.js';
 import { fitLayer } from './fit.js';
 import { fontStack, renderLines } from './fonts.js';
 import { buildShape } from './shapes.js';
@@ -53,6 +54,7 @@ export function createLayerPainter(host) {
   let info = {};
   let tick = null;
   let height = 0;
+  let inherited = ''; // what the drawn layers inherit, part of their fit keys
 
   function fillText(textEl, kind, layer, columns) {
     const cols = (columns || []).slice(0, MAX_COLUMNS);
@@ -285,12 +287,19 @@ export function createLayerPainter(host) {
     for (const id of pictures.keys()) if (!keepPictures.has(id)) pictures.delete(id);
     host.replaceChildren(...built.map((b) => b.el));
     sized = built.filter((b) => b.fit);
-    refit();
+    inherited = sized.length ? inheritedTextKey(host) : '';
+    for (const b of sized) fitText(b);
   }
 
-  /** Fits the drawn text again, as it stands: a font that arrived since changes its size. */
+  const fitText = (b) => fitLayer(b.el, b.layer, height, fitted, fitCache, inherited);
+
+  /**
+   * Fits the drawn text again, as it stands: a font that arrived since changes
+   * its size, so sizes kept from before it came are dropped.
+   */
   function refit() {
-    for (const b of sized) fitLayer(b.el, b.layer, height, fitted);
+    fitCache.clear();
+    for (const b of sized) fitText(b);
   }
 
   function cancel() {
@@ -316,7 +325,7 @@ export function createLayerPainter(host) {
         if (t.top?.fit) refit.add(t.top);
       }
     }
-    for (const top of refit) fitLayer(top.el, top.layer, height, fitted);
+    for (const top of refit) fitText(top);
   }
 
   /** Aims one timer at the next whole second while a clock or running timer is on screen. */
