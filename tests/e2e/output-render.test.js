@@ -211,3 +211,28 @@ test('a slide fitted before takes its kept size; a change of text, box, font, li
     assert.ok(Math.abs(fresh[0] - r.freshA[0]) > 2, `${name} does not change the fit: ${fresh} and ${r.freshA}`);
   }
 });
+
+test('the next slide takes over the layer elements in place; a picture keeps its own', async () => {
+  const r = await inPage(`
+    const lyrics = (text) => [{ ref: 'Ps 23:' + text.length, lines: [{ text, lang: 'en' }] }];
+    const picture = blankLayer('p', 'image', { url: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', x: 0, y: 0, w: 10, h: 10 });
+    const withPicture = { ...FALLBACK_THEME, layers: [...FALLBACK_THEME.layers, picture] };
+    const { el, stage } = makeStage(1280, 720);
+    const tops = () => [...el.querySelectorAll('.layer-host > .layer')];
+    const look = () => tops().map((l) => ({ id: l.dataset.layerId, cls: l.className, text: l.textContent }));
+    stage.render(state({ theme: withPicture, columns: lyrics('The Lord is my shepherd') }));
+    const first = tops();
+    stage.render(state({ theme: withPicture, columns: lyrics('He makes me lie down') }));
+    const second = tops();
+    const shown = look();
+    stage.render(state({ theme: { ...FALLBACK_THEME, layers: [picture] }, columns: lyrics('in green pastures') }));
+    const onlyPicture = tops();
+    el.remove();
+    return { same: first.map((l, i) => l === second[i]), shown, keptPicture: onlyPicture[0] === first[1], count: onlyPicture.length };
+  `);
+  assert.deepEqual(r.same, [true, true]);
+  assert.deepEqual(r.shown.map((l) => [l.id, l.cls]), [['g1', 'layer layer-group'], ['p', 'layer layer-image']]);
+  assert.equal(r.shown[0].text, 'He makes me lie downPs 23:20');
+  assert.equal(r.keptPicture, true);
+  assert.equal(r.count, 1);
+});

@@ -3,6 +3,7 @@
 import { applyBorder, boxShadow, textShadow } from './box-style.js';
 import { fitCache, inheritedTextKey } from './fit-cache.js';
 import { fitLayer } from './fit.js';
+import { placeLayers } from './layer-places.js';
 import { fontStack, renderLines } from './fonts.js';
 import { buildShape } from './shapes.js';
 import { msToNextSecond, widestShape, widgetTicks, widgetTime } from './widget-time.js';
@@ -49,7 +50,7 @@ export function createLayerPainter(host) {
   const pictures = new Map();
   const fitted = new Map();
   let live = [];
-  let animated = [];
+  let animated = []; // drawn layers that play the slide transition: { el }
   let sized = []; // the drawn layers that are fitted: { el, layer }
   let info = {};
   let tick = null;
@@ -155,6 +156,9 @@ export function createLayerPainter(host) {
     }
     return el;
   }
+
+  // A kept picture element is drawn again next time: no other layer takes it over.
+  const holdsNoPicture = (el) => !el.querySelector('img.layer-img') && !el.classList.contains('layer-image');
 
   function buildImage(layer, k) {
     let el = pictures.get(layer.id);
@@ -280,12 +284,13 @@ export function createLayerPainter(host) {
       }
       // The theme editor finds a dragged layer by it.
       el.dataset.layerId = String(layer.id);
-      for (let i = liveBefore; i < live.length; i++) live[i].top = { el, layer, fit };
-      built.push({ el, layer, fit });
-      if (ANIMATED_KINDS.has(layer.kind)) animated.push(el);
+      const entry = { el, layer, fit };
+      for (let i = liveBefore; i < live.length; i++) live[i].top = entry;
+      built.push(entry);
+      if (ANIMATED_KINDS.has(layer.kind)) animated.push(entry);
     }
     for (const id of pictures.keys()) if (!keepPictures.has(id)) pictures.delete(id);
-    host.replaceChildren(...built.map((b) => b.el));
+    placeLayers(host, built, holdsNoPicture);
     sized = built.filter((b) => b.fit);
     inherited = sized.length ? inheritedTextKey(host) : '';
     for (const b of sized) fitText(b);
@@ -343,6 +348,6 @@ export function createLayerPainter(host) {
     draw,
     refit,
     scheduleLive,
-    animatedLayers: () => animated.slice(),
+    animatedLayers: () => animated.map((entry) => entry.el),
   };
 }
