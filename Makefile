@@ -5,7 +5,11 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test deps configure program build unit-tests sanitizer-tests js-tests e2e-tests bench
+# The suites of make test, in the order they run.
+SUITES = unit sanitizer js e2e
+
+.PHONY: run test deps configure program build unit-tests sanitizer-tests js-tests e2e-tests bench \
+	$(SUITES:%=run-%-tests)
 
 # Where the program keeps its data, decided as the program does: $XDG_DATA_HOME
 # when that is an absolute path, else ~/.local/share.
@@ -15,7 +19,17 @@ DATA_LINE = VesperLumen keeps its songs, events, media and log in $(DATA_HOME)/v
 run: program
 	./$(BUILD)/vesperlumen
 
-test: build unit-tests sanitizer-tests js-tests e2e-tests
+# Every suite runs even when one before it fails; a summary names those that
+# failed and the exit status is non-zero if any did. Only a failed build stops it.
+test: build
+	@failed=; \
+	for suite in $(SUITES); do \
+	  start=$$(date +%s); \
+	  if $(MAKE) --no-print-directory run-$$suite-tests; then result=passed; else result=FAILED; failed="$$failed $$suite"; fi; \
+	  echo "=== $$suite tests $$result in $$(( $$(date +%s) - start )) s"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "=== failed:$$failed"; exit 1; fi; \
+	echo "=== every suite passed"
 
 deps:
 	./scripts/install-deps
@@ -33,19 +47,29 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 	@echo "$(DATA_LINE)"
 
+# One suite: its steps before it first, then run-NAME-tests, the suite alone.
 unit-tests: build
+	@$(MAKE) --no-print-directory run-unit-tests
+sanitizer-tests: deps
+	@$(MAKE) --no-print-directory run-sanitizer-tests
+js-tests: deps
+	@$(MAKE) --no-print-directory run-js-tests
+e2e-tests: build
+	@$(MAKE) --no-print-directory run-e2e-tests
+
+run-unit-tests:
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The headless core under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitizer-tests: deps
+run-sanitizer-tests:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON -DVL_DESKTOP=OFF -DVL_BENCHMARKS=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-js-tests: deps
+run-js-tests:
 	node --test tests/js/
 
-e2e-tests: build
+run-e2e-tests:
 	@if ls tests/e2e/*.test.js >/dev/null 2>&1; then node --test --test-concurrency=1 tests/e2e/; else echo "no end-to-end tests yet"; fi
 
 bench: build

@@ -16,6 +16,7 @@ Result<std::vector<BibleBook>> bible_books(Dbs& dbs, std::string_view translatio
 
 Result<std::vector<MergedVerse>> bible_chapter(Dbs& dbs, const std::vector<std::string>& translations,
                                                std::string_view book, std::int64_t chapter) {
+  if (translations.size() > kMaxSideBySide) return fail(kTooManyVersions);
   std::vector<std::vector<ChapterRow>> rows;
   rows.reserve(translations.size());
   for (const auto& id : translations) {
@@ -30,6 +31,7 @@ Result<std::vector<PassageVerse>> bible_passage(Dbs& dbs, const std::vector<std:
                                                 std::string_view book, std::int64_t chapter,
                                                 std::optional<std::int64_t> verse_start,
                                                 std::optional<std::int64_t> verse_end) {
+  if (translations.size() > kMaxSideBySide) return fail(kTooManyVersions);
   std::vector<BibleHandle> handles;
   handles.reserve(translations.size());
   for (const auto& id : translations) handles.push_back(VL_TRY(open_bible(dbs, id)));

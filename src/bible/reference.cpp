@@ -110,6 +110,7 @@ std::string fold_book_name(std::string_view name) {
 }
 
 std::optional<TypedReference> split_reference(std::string_view input) {
+  if (input.size() > kMaxReferenceBytes) return std::nullopt;
   std::u32string chars = text::to_chars(text::trim(text::nfc(input)));
   std::size_t split = chars.size();
   while (split > 0 && is_number_char(chars[split - 1])) --split;

@@ -32,8 +32,12 @@ struct ReferenceBook {
 // character lower-cased on its own.
 std::string fold_book_name(std::string_view name);
 
+// A typed reference is a book name and a few numbers: a longer text is none,
+// and is not read through.
+inline constexpr std::size_t kMaxReferenceBytes = 256;
+
 // The typed text split into its book part (folded) and its numbers; none when
-// the text holds no book part.
+// the text holds no book part or is longer than kMaxReferenceBytes.
 struct TypedReference {
   std::string book;
   std::vector<std::int64_t> numbers;

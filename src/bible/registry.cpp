@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "bible/bible_file.h"
+#include "core/text.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,7 @@ void sort_bible_list(std::vector<BibleVersion>& list) {
 Result<BibleHandle> open_bible(Dbs& dbs, std::string_view id) {
   auto handles = VL_TRY(dbs.bible_handles.read());
   auto it = handles->find(std::string(id));
-  if (it == handles->end()) return fail("unknown translation: " + std::string(id));
+  if (it == handles->end()) return fail("unknown translation: " + text::excerpt(id));
   return it->second;
 }
 

@@ -6,8 +6,21 @@
 
 #include <fmt/format.h>
 
+#include "core/text.h"
+
 namespace vl {
 namespace {
+
+// The reader's message quotes the token it stopped in, which may be a whole
+// pasted text: only its start is quoted.
+std::string with_token_cut(std::string message, const std::string& last_token) {
+  static constexpr std::string_view kLastRead = "; last read: '";
+  std::size_t at = message.find(kLastRead);
+  if (at == std::string::npos || last_token.size() <= text::kExcerptChars) return message;
+  at += kLastRead.size();
+  if (message.compare(at, last_token.size(), last_token) != 0) return message;
+  return message.replace(at, last_token.size(), text::excerpt(last_token));
+}
 
 // Builds the DOM like nlohmann's own parser, but remembers the keys of each open
 // object so that a repeated key fails the parse.
@@ -31,7 +44,7 @@ class StrictSax : public nlohmann::json_sax<Json> {
   }
   bool key(string_t& k) override {
     if (!keys_.back().insert(k).second) {
-      error_ = "duplicate field `" + k + "`";
+      error_ = "duplicate field `" + text::excerpt(k) + "`";
       return false;
     }
     pending_key_ = k;
@@ -54,8 +67,8 @@ class StrictSax : public nlohmann::json_sax<Json> {
     keys_.pop_back();
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-    if (error_.empty()) error_ = ex.what();
+  bool parse_error(std::size_t, const std::string& last_token, const nlohmann::detail::exception& ex) override {
+    if (error_.empty()) error_ = with_token_cut(ex.what(), last_token);
     return false;
   }
   const std::string& error() const { return error_; }
@@ -102,7 +115,7 @@ std::string describe_json(const Json& v) {
     case Json::value_t::number_integer: return fmt::format("integer `{}`", v.get<std::int64_t>());
     case Json::value_t::number_unsigned: return fmt::format("integer `{}`", v.get<std::uint64_t>());
     case Json::value_t::number_float: return fmt::format("floating point `{}`", v.get<double>());
-    case Json::value_t::string: return fmt::format("string \"{}\"", v.get_ref<const std::string&>());
+    case Json::value_t::string: return fmt::format("string \"{}\"", text::excerpt(v.get_ref<const std::string&>()));
     case Json::value_t::array: return "sequence";
     case Json::value_t::object: return "map";
     default: return "value";

@@ -174,6 +174,13 @@ std::string lower_each(std::string_view s) {
   return out;
 }
 
+std::string excerpt(std::string_view s, std::size_t max_chars) {
+  std::size_t end = 0;
+  for (std::size_t chars = 0; end < s.size() && chars < max_chars; ++chars) next_char(s, end);
+  if (end >= s.size()) return std::string(s);
+  return std::string(s.substr(0, end)) + "\u2026";
+}
+
 bool is_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     if (static_cast<unsigned char>(s[i]) < 0x80) {

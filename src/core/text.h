@@ -34,6 +34,12 @@ std::string crlf_to_lf(std::string_view s);
 std::string clean(std::string_view s);
 std::string ascii_lower(std::string_view s);
 bool is_blank(std::string_view s);
+// How much of what it was given a message quotes: enough to recognise it, never
+// a whole pasted text.
+inline constexpr std::size_t kExcerptChars = 100;
+// s itself when it has at most max_chars characters, else its first max_chars
+// (cut between characters) and "…".
+std::string excerpt(std::string_view s, std::size_t max_chars = kExcerptChars);
 // Whether s is well-formed UTF-8 (no stray bytes, overlong forms or surrogates).
 bool is_utf8(std::string_view s);
 // Unicode lower and upper case (root locale, full mappings).

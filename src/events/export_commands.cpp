@@ -22,9 +22,9 @@ Result<std::map<std::int64_t, int>> read_transposes(CommandCall& call) {
   for (const auto& [key, value] : raw->items()) {
     std::int64_t id = 0;
     auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
-    if (ec != std::errc() || end != key.data() + key.size()) return bad("not a song id: " + key);
+    if (ec != std::errc() || end != key.data() + key.size()) return bad("not a song id: " + text::excerpt(key));
     auto shift = read_i64(value);
-    if (!shift) return bad(key + ": " + shift.error().message);
+    if (!shift) return bad(text::excerpt(key) + ": " + shift.error().message);
     int r = static_cast<int>(((*shift % 12) + 12) % 12);
     out[id] = r > 6 ? r - 12 : r;
   }

@@ -67,6 +67,7 @@ bool is_media_kind(const std::string& kind) { return kind == "image" || kind == 
 }  // namespace
 
 Result<ItemInput> validate_item(ItemInput item) {
+  if (item.title.value_or("").size() + item.body.value_or("").size() > kMaxItemTextBytes) return fail(kItemTooLong);
   if (item.title) {
     std::string title = text::nfc(text::trim_view(*item.title));
     item.title = title.empty() ? std::nullopt : std::optional(std::move(title));

@@ -31,8 +31,13 @@ struct ItemInput {
 // True for a time of day written HH:MM (07:05, 23:59).
 bool parse_hh_mm(const std::optional<std::string>& text);
 
+// Far more than any title and text slide; a pasted text beyond it would go
+// out with every list of the run sheet and every slide shown of it.
+inline constexpr std::size_t kMaxItemTextBytes = 256 * 1024;
+inline constexpr const char* kItemTooLong = "The text is too long: an item holds at most 256 KB of text.";
+
 // The item with its title, text, language and clock defaults normalised, or
-// the operator's message for the first rule it breaks.
+// the operator's message for the first rule it breaks (kItemTooLong first).
 Result<ItemInput> validate_item(ItemInput item);
 
 // An image, video or audio item must name a library file of its own kind.

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/text.h"
 #include "lib/log.h"
 
 namespace vl {
@@ -14,6 +15,10 @@ const Json* CommandCall::find(const std::string& key) const {
 
 std::string CommandCall::arg_error(const std::string& key, const std::string& reason) const {
   return "invalid args `" + key + "` for command `" + inv_.name + "`: " + reason;
+}
+
+std::string arguments_too_large(std::string_view name) {
+  return "invalid args for command " + text::excerpt(name) + ": more than 4 MB";
 }
 
 const std::vector<std::string_view>& command_names() {
@@ -33,7 +38,7 @@ const std::vector<std::string_view>& command_names() {
       "copy_event",        "create_event",       "update_event",         "delete_event",
       "list_event_items",  "export_run_sheet_text", "save_text_file",    "add_event_item",
       "update_event_item", "remove_event_item",  "move_event_item",      "set_event_background",
-      "set_item_background", "set_item_transition",
+      "set_item_background", "set_item_transition", "mark_media_audio",
   };
   return names;
 }

@@ -1,5 +1,6 @@
 // One command call: its arguments, the shared state and the calling window.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -14,6 +15,13 @@
 
 namespace vl {
 
+// The most a call carries from the page, as its JSON argument text or its raw
+// body in base64: several times any record of the program, little enough that
+// reading it never keeps a call waiting.
+inline constexpr std::size_t kMaxArgumentBytes = 4 * 1024 * 1024;
+// The refusal of a call beyond it: "invalid args for command {name}: more than 4 MB".
+std::string arguments_too_large(std::string_view name);
+
 // What the page sent: a JSON argument object, or for raw calls a byte body with
 // request headers (header names in lower case).
 struct Invocation {
@@ -22,6 +30,9 @@ struct Invocation {
   Json args = Json::object();
   std::optional<std::vector<unsigned char>> body;
   std::map<std::string, std::string> headers;
+  // Counts up with each call the dispatcher receives (0 for a call run directly),
+  // so that a task can tell which of two calls came first whichever starts first.
+  std::uint64_t order = 0;
 };
 
 class CommandCall {

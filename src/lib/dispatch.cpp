@@ -3,11 +3,12 @@
 #include <memory>
 
 #include "core/json_text.h"
+#include "core/text.h"
 #include "lib/log.h"
 
 namespace vl {
 
-std::string command_not_found(std::string_view name) { return "Command " + std::string(name) + " not found"; }
+std::string command_not_found(std::string_view name) { return "Command " + text::excerpt(name) + " not found"; }
 
 Dispatcher::Dispatcher(CommandRegistry registry, Dbs& dbs, Host& host, Executor& executor)
     : registry_(std::move(registry)), dbs_(dbs), host_(host), executor_(executor) {}
@@ -34,6 +35,7 @@ void run_task(const CommandFn& body, CommandCall& call, const Reply& reply) {
 bool Dispatcher::dispatch(Invocation inv, Reply reply) {
   const CommandRegistry::Entry* entry = registry_.find(inv.name);
   if (!entry) return false;
+  inv.order = ++received_;
   auto call = std::make_shared<CommandCall>(std::move(inv), &dbs_, &host_);
   // The task keeps its own copy of the body: it may still be queued when the
   // dispatcher goes away at exit.

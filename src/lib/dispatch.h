@@ -1,5 +1,6 @@
 // Routes a call by name to its command and answers through the reply exactly once.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -27,6 +28,7 @@ class Dispatcher {
   Dbs& dbs_;
   Host& host_;
   Executor& executor_;
+  std::atomic<std::uint64_t> received_{0};
 };
 
 }  // namespace vl

@@ -21,12 +21,21 @@ SearchTurns& song_search_turns() {
 
 namespace {
 
+// Who searches: the window and the view in it that named itself. A call that
+// names no view is nobody's, so no other search stops it.
+std::string search_caller(CommandCall& call, const std::optional<std::string>& view) {
+  if (!view || view->empty()) return {};
+  return call.label() + '\n' + *view;
+}
+
 // Every song command holds the library lock for its whole body.
 Result<Guarded<sqlite::Connection>::Guard> lock_songs(CommandCall& call) { return call.dbs().songs_db.lock(); }
 
 Result<OJson> compose_body(CommandCall& call) {
   auto stanzas = VL_TRY(call.arg<std::vector<StanzaInput>>("stanzas"));
-  return OJson(compose_song_body(stanzas));
+  std::string body = compose_song_body(stanzas);
+  VL_CHECK(check_song_size({body}));
+  return OJson(std::move(body));
 }
 
 // Up to 10,000 rows on every key press: their text is written straight from
@@ -34,7 +43,9 @@ Result<OJson> compose_body(CommandCall& call) {
 Result<OJson> search(CommandCall& call) {
   auto query = VL_TRY(call.arg<std::string>("query"));
   auto lang = VL_TRY(call.arg<std::optional<std::string>>("lang"));
-  std::stop_token turn = song_search_turns().take();
+  auto view = VL_TRY(call.arg<std::optional<std::string>>("caller"));
+  auto turn = song_search_turns().take(search_caller(call, view), call.invocation().order);
+  if (turn.stop().stop_requested()) return fail(std::string(kSearchCancelled));
   auto db = VL_TRY(lock_songs(call));
   std::string text = "[";
   auto row = [&](std::int64_t id, std::string_view title, std::string_view hit_lang) {
@@ -48,8 +59,8 @@ Result<OJson> search(CommandCall& call) {
     append_json_string(text, hit_lang);
     text.push_back('}');
   };
-  if (auto done = search_songs_into(*db, query, lang.value_or(""), row, turn); !done) {
-    // A search typed over is no failure: its answer is dropped anyway.
+  if (auto done = search_songs_into(*db, query, lang.value_or(""), row, turn.stop()); !done) {
+    // A search its caller typed over is no failure: the caller drops its answer.
     if (done.error() == kSearchCancelled) return fail(std::move(done).error());
     return logged(fail(std::move(done).error()));
   }
@@ -103,6 +114,7 @@ Result<OJson> get(CommandCall& call) {
 
 Result<OJson> preview(CommandCall& call) {
   auto body = VL_TRY(call.arg<std::string>("body"));
+  VL_CHECK(check_song_size({body}));
   return slides_json(parse_lyrics(text::nfc(body)));
 }
 

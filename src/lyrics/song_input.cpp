@@ -38,7 +38,10 @@ std::string compose_song_body(const std::vector<StanzaInput>& stanzas) {
     if (!label.empty()) {
       std::string header = is_verse_label(label) ? "#Verse " + std::to_string(++verse) : "#" + std::string(label);
       std::string_view key = st.key ? text::trim_view(*st.key) : std::string_view();
+      // The parser reads a hotkey after the last "@": a name that holds one
+      // ends with an empty hotkey, so the whole name comes back.
       if (!key.empty()) header.append(" @").append(key);
+      else if (label.find('@') != std::string_view::npos) header.append(" @");
       append_line(part, header);
     }
     for (auto l : lyric) append_line(part, l);
@@ -63,10 +66,18 @@ bool is_valid_lang(std::string_view lang) {
 
 std::string clean_lang(std::string_view lang) { return text::ascii_lower(text::trim_view(lang)); }
 
+Status check_song_size(std::initializer_list<std::string_view> texts) {
+  std::size_t bytes = 0;
+  for (auto t : texts) bytes += t.size();
+  if (bytes > kMaxSongBytes) return fail(std::string(kSongTooLong));
+  return {};
+}
+
 Result<SongFields> song_from_input(const SongInput& input) {
   SongFields f;
-  f.title = text::nfc(text::trim_view(input.title));
   std::string source = input.stanzas ? compose_song_body(*input.stanzas) : input.body;
+  VL_CHECK(check_song_size({source, input.title, input.author.value_or(""), input.key.value_or("")}));
+  f.title = text::nfc(text::trim_view(input.title));
   f.body = text::nfc(text::trim_view(text::crlf_to_lf(source)));
   f.lang = clean_lang(input.lang);
   if (f.title.empty()) return fail("Title is required");

@@ -1,5 +1,6 @@
 // Stanza cards into lyric text, and the cleaning of the song record the editor sends.
 #pragma once
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +36,17 @@ struct SongFields {
   std::optional<std::string> key;
 };
 
+// Far more than any song's words, chords and transliteration; a pasted text
+// beyond it would only slow every parse, index and list of the song down.
+inline constexpr std::size_t kMaxSongBytes = 256 * 1024;
+inline constexpr std::string_view kSongTooLong = "The song is too long: a song holds at most 256 KB of text.";
+// fail(kSongTooLong) when the texts together are longer than kMaxSongBytes.
+Status check_song_size(std::initializer_list<std::string_view> texts);
+
 std::string compose_song_body(const std::vector<StanzaInput>& stanzas);
 
-// Validates and cleans; the error is "Title is required", "Lyrics are required"
-// or "Choose a language".
+// Validates and cleans; the error is kSongTooLong, "Title is required",
+// "Lyrics are required" or "Choose a language".
 Result<SongFields> song_from_input(const SongInput& input);
 
 // What the full-text index holds for a body: each slide's text and transliteration.

@@ -113,6 +113,21 @@ Result<OJson> remove(CommandCall& call) {
   return OJson(nullptr);
 }
 
+// The page found no picture in a file the content test took for a video (an
+// MP4 of sound only): the library keeps it as audio from then on.
+Result<OJson> mark_audio(CommandCall& call) {
+  auto id = VL_TRY(call.arg<std::int64_t>("id"));
+  auto db = VL_TRY(lock_events(call));
+  auto kind = VL_TRY(logged(db->prepare("SELECT kind FROM media WHERE id=?")));
+  kind.bind(1, id);
+  if (!VL_TRY(logged(kind.step()))) return fail("Not found");
+  if (VL_TRY(logged(kind.read_text(0))) != "video") return fail("Only a video can be kept as audio.");
+  auto st = VL_TRY(logged(db->prepare("UPDATE media SET kind='audio', thumb=NULL WHERE id=?")));
+  st.bind(1, id);
+  VL_CHECK(logged(st.run()));
+  return OJson(nullptr);
+}
+
 Result<OJson> touch(CommandCall& call) {
   auto id = VL_TRY(call.arg<std::int64_t>("id"));
   auto db = VL_TRY(lock_events(call));
@@ -145,6 +160,7 @@ void register_media_commands(CommandRegistry& registry, ThemeUsageCount themes_u
                 [themes_using = std::move(themes_using)](CommandCall& call) { return usage(call, themes_using); }});
   registry.add({"delete_media", Pool::Worker, remove});
   registry.add({"touch_media", Pool::Worker, touch});
+  registry.add({"mark_media_audio", Pool::Worker, mark_audio});
 }
 
 }  // namespace vl::media

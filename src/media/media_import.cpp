@@ -181,7 +181,7 @@ Status set_media_name(sqlite::Connection& db, std::int64_t id, std::string_view 
   return ok();
 }
 
-std::string import_message_name(std::string_view source) { return std::string(last_component(source).value_or("file")); }
+std::string import_message_name(std::string_view source) { return text::excerpt(last_component(source).value_or("file")); }
 
 OJson import_outcome_json(const Result<Media>& outcome) {
   OJson o = OJson::object();

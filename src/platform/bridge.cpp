@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/text.h"
 #include "lib/log.h"
 #include "platform/event_delivery.h"
 #include "platform/file_dialogs.h"
@@ -116,18 +117,18 @@ void PendingReply::error(const std::string& message) {
   webkit_script_message_reply_return_error_message(reply_, visible_nuls(message).c_str());
 }
 
-Result<Json> json_property(JSCValue* obj, const char* name) {
-  auto text = string_property(obj, name);
+// Null when the property is not there.
+Result<Json> parsed_or_null(const std::optional<std::string>& text) {
   if (!text) return Json(nullptr);
   return parse_json_strict(*text);
 }
 
+Result<Json> json_property(JSCValue* obj, const char* name) { return parsed_or_null(string_property(obj, name)); }
+
 // Raw bodies arrive base64-encoded (see page_object.cpp).
-std::optional<std::vector<unsigned char>> bytes_property(JSCValue* obj, const char* name) {
-  auto text = string_property(obj, name);
-  if (!text) return std::nullopt;
+std::vector<unsigned char> decoded_base64(const std::string& text) {
   gsize size = 0;
-  guchar* data = g_base64_decode(text->c_str(), &size);
+  guchar* data = g_base64_decode(text.c_str(), &size);
   std::vector<unsigned char> out(data, data + size);
   g_free(data);
   return out;
@@ -202,14 +203,22 @@ void Bridge::handle(const std::string& label, WebKitUserContentManager* from, JS
     Invocation inv;
     inv.name = string_property(message, "name").value_or("");
     inv.label = label;
-    if (!may_call_command(label, inv.name)) return pending->error(not_allowed("Command " + inv.name + " is", label));
-    auto args = json_property(message, "args");
-    if (!args) return pending->error("invalid args for command " + inv.name + ": " + args.error().message);
+    if (!may_call_command(label, inv.name))
+      return pending->error(not_allowed("Command " + text::excerpt(inv.name) + " is", label));
+    auto args_text = string_property(message, "args");
+    auto body_text = string_property(message, "body");
+    auto too_large = [](const std::optional<std::string>& t) { return t && t->size() > kMaxArgumentBytes; };
+    if (true_property(message, "oversize") || too_large(args_text) || too_large(body_text))
+      return pending->error(arguments_too_large(inv.name));
+    auto args = parsed_or_null(args_text);
+    if (!args) return pending->error("invalid args for command " + text::excerpt(inv.name) + ": " + args.error().message);
     if (!args->is_null() && !args->is_object())
-      return pending->error("invalid args for command " + inv.name + ": expected an object");
+      return pending->error("invalid args for command " + text::excerpt(inv.name) + ": expected an object");
     if (args->is_object()) inv.args = std::move(*args);
-    inv.body = bytes_property(message, "body");
-    if (inv.body) inv.headers = headers_property(message, "headers");
+    if (body_text) {
+      inv.body = decoded_base64(*body_text);
+      inv.headers = headers_property(message, "headers");
+    }
     std::string name = inv.name;
     bool known = dispatcher_.dispatch(std::move(inv), [pending](Result<std::string> r) { answer(pending, std::move(r)); });
     if (!known) pending->error(command_not_found(name));
@@ -219,7 +228,7 @@ void Bridge::handle(const std::string& label, WebKitUserContentManager* from, JS
   if (op == "emit" || op == "listen" || op == "unlisten") {
     if (!may_use_events(label)) return pending->error(not_allowed("Events are", label));
     std::string event = string_property(message, "event").value_or("");
-    if (!valid_event_name(event)) return pending->error("Invalid event name: " + event);
+    if (!valid_event_name(event)) return pending->error("Invalid event name: " + text::excerpt(event));
     if (op == "emit") {
       auto requested = string_property(message, "target");
       auto target = event_target(label, event, requested ? std::optional<std::string_view>(*requested) : std::nullopt);
@@ -325,7 +334,7 @@ void Bridge::handle(const std::string& label, WebKitUserContentManager* from, JS
     return;
   }
 
-  pending->error("Unknown bridge operation: " + op);
+  pending->error("Unknown bridge operation: " + text::excerpt(op));
 }
 
 }  // namespace vl

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "platform/event_delivery.h"
 #include "platform/window_registry.h"
 #include "windows/screen_rules.h"
@@ -21,6 +23,18 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void CloseGuard::guard(Window& control) {
   g_signal_connect(control.gtk_window(), "delete-event", G_CALLBACK(on_delete), this);
+  // Connected before the view's own handler, so every key it takes is counted.
+  g_signal_connect(control.web_view(), "key-press-event", G_CALLBACK(on_key), this);
+  g_signal_connect(control.web_view(), "load-changed", G_CALLBACK(on_load), this);
+}
+
+gboolean CloseGuard::on_key(GtkWidget*, GdkEvent*, gpointer self) {
+  ++static_cast<CloseGuard*>(self)->keys_;
+  return FALSE;
+}
+
+void CloseGuard::on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<CloseGuard*>(self)->keys_ = 0;
 }
 
 void CloseGuard::request_quit() {
@@ -30,7 +44,8 @@ void CloseGuard::request_quit() {
   });
   Window* control = windows_.find("main");
   if (!control || !control->listened_events().count(std::string(kCloseRequestedEvent))) return quit();
-  deliver_event(windows_, "main", kCloseRequestedEvent, presenting ? R"({"presenting":true})" : R"({"presenting":false})");
+  deliver_event(windows_, "main", kCloseRequestedEvent,
+                fmt::format(R"({{"presenting":{},"keys":{}}})", presenting, keys_));
   // Nobody is asked: the page saves what is pending and quits, or a page that
   // cannot answer is not waited for long.
   if (!presenting) {

@@ -1,6 +1,7 @@
 #include "platform/page_object.h"
 
 #include "core/json.h"
+#include "lib/command.h"
 
 namespace vl {
 namespace {
@@ -52,16 +53,23 @@ constexpr std::string_view kScript = R"JS(
     label: __LABEL__,
     successor: __SUCCESSOR__,
     // invoke(name, args) sends the argument object; invoke(name, bytes, {headers})
-    // sends raw bytes (a Uint8Array or ArrayBuffer) with request headers.
+    // sends raw bytes (a Uint8Array or ArrayBuffer) with request headers. A call
+    // beyond what the host reads (__MAX_ARGUMENT__ bytes; a text unit is at least
+    // one byte) goes without them, for the host to refuse at once: so much text
+    // takes seconds to cross.
     invoke(name, args, options) {
       const message = { op: "invoke", name: String(name) };
+      const oversize = () => send({ op: "invoke", name: message.name, oversize: true });
       if (args instanceof Uint8Array || args instanceof ArrayBuffer) {
-        message.body = base64(args instanceof Uint8Array ? args : new Uint8Array(args));
+        const bytes = args instanceof Uint8Array ? args : new Uint8Array(args);
+        if (Math.ceil(bytes.length / 3) * 4 > __MAX_ARGUMENT__) return oversize();
+        message.body = base64(bytes);
         const headers = {};
         for (const [k, v] of Object.entries((options && options.headers) || {})) headers[k] = String(v);
         message.headers = headers;
       } else {
         message.args = text(args === undefined || args === null ? {} : args);
+        if (message.args.length > __MAX_ARGUMENT__) return oversize();
       }
       return send(message);
     },
@@ -139,6 +147,8 @@ std::string page_object_script(std::string_view label, bool successor) {
   std::string literal = Json(std::string(label)).dump();
   script.replace(script.find("__LABEL__"), 9, literal);
   script.replace(script.find("__SUCCESSOR__"), 13, successor ? "true" : "false");
+  for (std::size_t at; (at = script.find("__MAX_ARGUMENT__")) != std::string::npos;)
+    script.replace(at, 16, std::to_string(kMaxArgumentBytes));
   return script;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/main_thread.h"
+#include "platform/program_close_delay.h"
 #include "platform/window_registry.h"
 #include "windows/screen_commands.h"
 
@@ -232,6 +233,7 @@ Status GtkScreens::close(std::string_view label) {
 
 void GtkScreens::close_later(std::vector<std::string> labels, std::chrono::milliseconds delay) {
   if (labels.empty()) return;
+  delay = program_close_delay(delay);
   run_on_main([this, labels = std::move(labels), delay]() mutable {
     struct Pending {
       GtkScreens* self;

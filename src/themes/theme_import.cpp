@@ -31,7 +31,7 @@ namespace {
 std::atomic<std::uint64_t> picture_counter{0};
 
 std::unexpected<Error> not_an_image(const Picture& picture) {
-  return fail(fmt::format("The picture \"{}\" is not an image.", picture.name));
+  return fail(fmt::format("The picture \"{}\" is not an image.", text::excerpt(picture.name)));
 }
 
 // What the file tells of a picture without writing it: its kind from its first
@@ -44,7 +44,8 @@ Status check_picture(const ThemeFileReader& file, std::size_t i) {
   const auto kind = media::detect_media_kind(std::span(bytes, head.size()));
   if (kind && kind->kind != "image") return not_an_image(picture);
   const auto limit = media::media_size_limit("image");
-  if (picture.bytes > limit.bytes) return fail(fmt::format("\"{}\" is larger than {}.", picture.name, limit.text));
+  if (picture.bytes > limit.bytes)
+    return fail(fmt::format("\"{}\" is larger than {}.", text::excerpt(picture.name), limit.text));
   return ok();
 }
 

@@ -84,11 +84,16 @@ async function openDialog(app) {
   await waitFor('the Bibles dialog', async () => (await dialogTitle(app)) === 'Bibles');
 }
 
+// Clicked again when the list was drawn anew between finding the row and the click.
 async function selectRow(app, abbr) {
-  const at = await waitFor(`the row ${abbr}`, () => app.script(
-    `const i = [...document.querySelectorAll('.modal .bible-row')].findIndex((r) => r.firstChild.textContent === arguments[0]);
-     return i >= 0 ? String(i) : null;`, abbr));
-  await app.driver.findElement({ css: `.modal .bible-row[data-index="${at}"]` }).click();
+  await waitFor(`the row ${abbr}`, async () => {
+    const at = await app.script(
+      `const i = [...document.querySelectorAll('.modal .bible-row')].findIndex((r) => r.firstChild.textContent === arguments[0]);
+       return i >= 0 ? String(i) : null;`, abbr);
+    if (at === null) return false;
+    await app.driver.findElement({ css: `.modal .bible-row[data-index="${at}"]` }).click();
+    return true;
+  });
 }
 
 test('a version is downloaded with its progress, shows in the picker, and is removed again', async () => {
@@ -123,15 +128,19 @@ test('a version is downloaded with its progress, shows in the picker, and is rem
     assert.match(failure, /404|not|could/i);
 
     await selectRow(app, 'BBE');
+    // Every state the row shows, noted by the page itself as it is drawn.
+    await app.script(`window.__bbeStates = new Set();
+      const modal = [...document.querySelectorAll('.modal')].pop();
+      const note = () => {
+        const row = [...modal.querySelectorAll('.bible-row')].find((r) => r.firstChild.textContent === 'BBE');
+        if (row) window.__bbeStates.add(row.children[2]?.textContent);
+      };
+      new MutationObserver(note).observe(modal, { subtree: true, childList: true, characterData: true });`);
     await clickButton(app, 'Download', '.modal .bible-library-tools');
-    const seen = new Set();
-    await waitFor('the download done', async () => {
-      const row = (await dialogRows(app)).find((r) => r[0] === 'BBE');
-      if (row) seen.add(row[2]);
-      return row?.[2] === 'Downloaded';
-    }, 60000, 50);
-    const percents = [...seen].filter((s) => /^Downloading \d+%$/.test(s));
-    assert.ok(percents.length >= 2, [...seen].join(' | '));
+    await waitFor('the download done', async () => (await dialogRows(app)).find((r) => r[0] === 'BBE')?.[2] === 'Downloaded', 60000);
+    const seen = await app.script('return [...window.__bbeStates]');
+    const percents = seen.filter((s) => /^Downloading \d+%$/.test(s));
+    assert.ok(percents.length >= 2, seen.join(' | '));
     assert.ok(percents.every((s) => Number(/(\d+)%/.exec(s)[1]) <= 100));
     assert.deepEqual(await shownButtons(app), ['Remove']);
     console.log('# screenshot of the Bibles dialog:', await settledScreenshot(app, 'bible-library'));

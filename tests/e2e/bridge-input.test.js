@@ -65,3 +65,27 @@ test('nesting beyond the limit is refused before anything walks it, and the prog
   assert.equal(await app.api('getAppVersion'), '0.1.0');
   await app.api('closeAllScreens');
 });
+
+test('a call carries at most 4 MB, as arguments or as a raw body; messages quote only the start of what they got', async () => {
+  const big = 'x'.repeat(4 * 1024 * 1024);
+  for (const message of [
+    { op: 'invoke', name: 'preview_slides', args: JSON.stringify({ body: big }) },
+    { op: 'invoke', name: 'save_media_thumb', args: '{}', body: `${big}xxxx`, headers: { 'x-id': '1' } },
+  ]) {
+    assert.deepEqual(await post(message), { err: `invalid args for command ${message.name}: more than 4 MB` });
+  }
+  // Under the bound the command itself answers, with its own limit.
+  const song = await post({ op: 'invoke', name: 'preview_slides', args: JSON.stringify({ body: big.slice(0, 2e6) }) });
+  assert.deepEqual(song, { err: 'The song is too long: a song holds at most 256 KB of text.' });
+  for (const message of [
+    { op: 'invoke', name: `nothing${big.slice(0, 1e6)}`, args: '{}' },
+    { op: 'emit', event: `e2e:${big.slice(0, 1e6)}`, payload: 'null' },
+    { op: `op${big.slice(0, 1e6)}` },
+    { op: 'invoke', name: 'get_song', args: JSON.stringify({ id: big.slice(0, 1e6) }) },
+    { op: 'invoke', name: 'get_song', args: `{"id":"${big.slice(0, 1e6)}` },
+  ]) {
+    const r = await post(message);
+    assert.ok(r.err && r.err.length < 400, `${JSON.stringify(message).slice(0, 60)}: ${String(r.err).slice(0, 200)}`);
+  }
+  assert.equal(await app.api('getAppVersion'), '0.1.0');
+});

@@ -4,8 +4,8 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { launch, stopAll } from './harness.js';
-import { sleep, waitFor } from './output-support.js';
-import { pageToScreen } from './support.js';
+import { waitFor } from './output-support.js';
+import { pageToScreen, patience } from './support.js';
 
 after(stopAll);
 
@@ -16,7 +16,7 @@ import gi
 gi.require_version('Gtk', '3.0')
 from gi.repository import Gtk, Gdk
 print(Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).wait_for_text() or '', end='')`],
-  { env: { ...process.env, DISPLAY: display }, timeout: 10000 }).toString();
+  { env: { ...process.env, DISPLAY: display }, timeout: patience(10000) }).toString();
 }
 
 test('Copy log writes the log to the clipboard and says so', async () => {
@@ -38,8 +38,9 @@ test('Copy log writes the log to the clipboard and says so', async () => {
     const status = await waitFor('the status line', () => app.script(
       "return document.querySelector('#e2e-problems .diagnostics-status').textContent || null"), 10000);
     assert.equal(status, 'The log is copied. Paste it into your message.');
-    await sleep(200);
-    assert.match(clipboardText(app.display), /Z INFO VesperLumen 0\.1\.0 started on linux /);
+    // The window system takes the text from the program a moment after the page has it.
+    await waitFor('the log on the clipboard',
+      () => /Z INFO VesperLumen 0\.1\.0 started on linux /.test(clipboardText(app.display)), 10000, 200);
   } finally {
     await app.stop();
   }

@@ -9,7 +9,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { launch, stopAll } from './harness.js';
+import { launch, programPids, stopAll } from './harness.js';
+import { waitFor } from './support.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'vl-e2e-overflow-'));
@@ -25,8 +26,6 @@ function buildOverflowLibrary() {
   return out;
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
 test('a main-thread stack overflow writes its PANIC line', async () => {
   const trigger = path.join(work, 'overflow-now');
   const app = await launch({ env: { LD_PRELOAD: buildOverflowLibrary(), VL_E2E_OVERFLOW_WHEN: trigger } });
@@ -36,11 +35,9 @@ test('a main-thread stack overflow writes its PANIC line', async () => {
     await app.api('openStreamWindow');
     const log = path.join(app.appDir, 'logs', 'vesperlumen.log');
     fs.writeFileSync(trigger, '');
-    let text = '';
-    for (let i = 0; i < 100 && !text.includes(' PANIC '); i++) {
-      await sleep(100);
-      text = fs.readFileSync(log, 'utf8');
-    }
+    // The handler ends the program once the whole report is written.
+    await waitFor('the program to end', () => programPids(app.dataHome).length === 0);
+    const text = fs.readFileSync(log, 'utf8');
     assert.match(text, /Z PANIC received SIGSEGV\nbacktrace:\n/);
     assert.match(text, /main_thread_overflow\.so/, 'the backtrace shows the overflowing frames');
   } finally {

@@ -9,6 +9,7 @@ import path from 'node:path';
 import { Origin } from 'selenium-webdriver/lib/input.js';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
+import { patience } from './support.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 let app;
@@ -23,7 +24,7 @@ before(async () => {
     prepare(appDir) {
       const media = path.join(appDir, 'media');
       fs.mkdirSync(path.join(media, 'sub dir'), { recursive: true });
-      makeClip(path.join(media, 'clip.webm'), ['-c:v', 'libvpx', '-b:v', '200k']);
+      makeClip(path.join(media, 'clip.webm'), ['-c:v', 'libvpx', '-threads', '1', '-b:v', '200k']);
       makeClip(path.join(media, 'sub dir', 'clip #1.mp4'), ['-c:v', 'libx264', '-pix_fmt', 'yuv420p']);
       fs.writeFileSync(path.join(appDir, 'secret.txt'), 'not media');
       fs.symlinkSync(path.join(appDir, 'secret.txt'), path.join(media, 'link-out.txt'));
@@ -192,7 +193,7 @@ test('File menu accelerators send the menu events with a null payload', async ()
   const seen = await app.driver.wait(async () => {
     const s = await app.script('return window.__menuSeen');
     return s.length >= 2 ? s : null;
-  }, 5000);
+  }, patience(5000));
   assert.deepEqual(seen, [['menu:new-song', null], ['menu:new-event', null]]);
   await app.script('window.__menuStops.forEach((stop) => stop())');
 });
@@ -202,7 +203,7 @@ test('the File menu shortcuts work in the stream window too', async () => {
   try {
     const stream = await app.driver.wait(async () => {
       try { return app.x11('xdotool', ['search', '--name', '^VesperLumen Stream$']).trim().split('\n')[0] || null; } catch { return null; }
-    }, 10000);
+    }, patience(10000));
     await app.driver.executeAsyncScript(`
       const done = arguments[0];
       window.__menuSeen = [];
@@ -216,7 +217,7 @@ test('the File menu shortcuts work in the stream window too', async () => {
     const seen = await app.driver.wait(async () => {
       const s = await app.script('return window.__menuSeen');
       return s.length ? s : null;
-    }, 5000);
+    }, patience(5000));
     assert.deepEqual(seen, [['menu:new-song', null]]);
     await app.script('window.__menuStop()');
   } finally {
@@ -230,7 +231,7 @@ test('restored, the control window gives its page 1200×760', async () => {
   const inner = await app.driver.wait(async () => {
     const size = await app.script('return [window.innerWidth, window.innerHeight]');
     return size[0] < 1900 ? size : null;
-  }, 5000);
+  }, patience(5000));
   await new Promise((r) => setTimeout(r, 300));
   assert.deepEqual(await app.script('return [window.innerWidth, window.innerHeight]'), [1200, 760], `first seen ${inner}`);
   await app.driver.manage().window().maximize();
@@ -251,11 +252,11 @@ async function dialogAnswer(startScript, title, keys) {
     .then((v) => { window.__dialog = { ok: v }; }, (e) => { window.__dialog = { err: String(e) }; });`);
   const id = await app.driver.wait(async () => {
     try { return app.x11('xdotool', ['search', '--name', `^${title}$`]).trim().split('\n')[0] || null; } catch { return null; }
-  }, 10000);
+  }, patience(10000));
   app.x11('xdotool', ['windowactivate', id]);
   await new Promise((r) => setTimeout(r, 500));
   for (const k of keys) app.x11('xdotool', ['key', k]);
-  return app.driver.wait(async () => app.script('return window.__dialog'), 10000);
+  return app.driver.wait(async () => app.script('return window.__dialog'), patience(10000));
 }
 
 test('native dialogs: a save path is answered, a cancelled open is null', async () => {
@@ -296,7 +297,7 @@ test('files dropped on the control window arrive as drag events and the page sta
     const seen = await app.driver.wait(async () => {
       const s = await app.script('return window.__drag');
       return s.some(([e]) => e === 'drag:drop') ? s : null;
-    }, 10000);
+    }, patience(10000));
     assert.deepEqual(seen[0], ['drag:enter', { paths: [dropped] }]);
     assert.deepEqual(seen.at(-1), ['drag:drop', { paths: [dropped] }]);
     assert.equal(await app.script('return location.href'), start);

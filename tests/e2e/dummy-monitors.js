@@ -2,11 +2,12 @@
 // several RandR outputs, which GTK lists as monitors. A 1920×1080 primary at
 // (0, 0) and a second one (1280×720 unless asked otherwise) to its right. Where Xorg or its dummy driver is
 // missing, or Xorg may not run here, `start` answers the reason to skip.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { sleep, waitFor } from './support.js';
+import { waitFor } from './support.js';
+import { startWindowManager, startXServer } from './x-server.js';
 
 const DRIVER = '/usr/lib/xorg/modules/drivers/dummy_drv.so';
 
@@ -38,13 +39,6 @@ Section "Screen"
 EndSection
 `;
 
-function freeDisplay() {
-  for (let n = 150; n < 400; n++) {
-    if (!fs.existsSync(`/tmp/.X11-unix/X${n}`) && !fs.existsSync(`/tmp/.X${n}-lock`)) return n;
-  }
-  throw new Error('no free X display number');
-}
-
 /**
  * Starts Xorg with two monitors and a window manager, and points DISPLAY at it.
  * Answers { skip } with a reason, or { stop } which ends it and restores DISPLAY.
@@ -67,19 +61,14 @@ export async function startDummyMonitors({ second = '1280x720' } = {}) {
   try {
     const conf = path.join(tmp, 'xorg.conf');
     fs.writeFileSync(conf, CONFIG);
-    const n = freeDisplay();
-    const name = `:${n}`;
-    const xorg = spawn('Xorg', [name, '-config', conf, '-noreset', '-nolisten', 'tcp', '-logfile', path.join(tmp, 'xorg.log')],
-      { stdio: 'ignore', detached: true });
-    xorg.on('error', () => {}); // reported by the wait below
-    children.push(xorg);
-    await waitFor('Xorg', () => fs.existsSync(`/tmp/.X11-unix/X${n}`), 15000);
+    const { name, child } = await startXServer('Xorg',
+      ['-config', conf, '-noreset', '-nolisten', 'tcp', '-logfile', path.join(tmp, 'xorg.log')]);
+    children.push(child);
     const x = (args) => execFileSync('xrandr', args, { env: { ...process.env, DISPLAY: name } }).toString();
     x(['--addmode', 'DUMMY1', second]);
     x(['--output', 'DUMMY1', '--mode', second, '--pos', '1920x0']);
     await waitFor('the second monitor', () => x(['--listmonitors']).startsWith('Monitors: 2'), 10000);
-    children.push(spawn('openbox', ['--sm-disable'], { stdio: 'ignore', detached: true, env: { ...process.env, DISPLAY: name } }));
-    await sleep(1000);
+    children.push(await startWindowManager(name));
     process.env.DISPLAY = name;
     delete process.env.VL_E2E_XVFB;
     return { stop };

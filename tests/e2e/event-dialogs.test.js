@@ -107,8 +107,7 @@ test('after a failed step of Create the dialog edits the event it made, so a ret
   await clickButton(app, 'Create');
   await waitError('That theme no longer exists.');
   assert.equal(await dialogTitle(app), 'Edit event');
-  await clickButton(app, 'Save');
-  await sleep(300);
+  await clickButton(app, 'Save');  // clears the message until the answer is in
   await waitError('That theme no longer exists.');
   await cancel();
   await waitFor('the event listed once', async () => (await eventNames(app)).filter((n) => n === 'Harvest').length === 1);

@@ -73,6 +73,6 @@ export function makeMediaSources(dir) {
   execFileSync('convert', ['-size', '1280x720', 'gradient:#f4a340-#7a2f0b', picture]);
   const video = path.join(dir, 'Opening.webm');
   execFileSync('ffmpeg', ['-loglevel', 'error', '-y', '-f', 'lavfi', '-i', 'testsrc=size=320x180:rate=25:duration=3',
-    '-c:v', 'libvpx', '-b:v', '200k', video], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
+    '-c:v', 'libvpx', '-threads', '1', '-b:v', '200k', video], { stdio: ['ignore', 'ignore', 'pipe'], timeout: 60000 });
   return { picture, video, cleanup: () => fs.rmSync(dir, { recursive: true, force: true }) };
 }

@@ -144,7 +144,8 @@ test('a service planned through the dialogs is presented item by item with the k
     assert.equal((await runSheet(app))[4].live, true);
     // Its Start in the pane's header runs it on the screens.
     await app.script("document.getElementById('btn-timer-toggle').click()");
-    await waitFor('the countdown running', async () => (await shows()).widget === '04:58', 5000, 100);
+    // Two seconds counted down, whenever the poll happens to look.
+    await waitFor('the countdown running', async () => /^04:5[0-8]$/.test((await shows()).widget), 5000, 100);
     assert.equal(await app.script("return document.getElementById('btn-timer-toggle').textContent"), 'Pause');
 
     // Another event deleted while this one is live: the screens stay.

@@ -30,6 +30,8 @@
 //                  that it trusts through caFile; the release program never takes these
 //   printPdf       run the test program, which prints into this PDF file instead of
 //                  showing the print dialog
+//   closeDelayMs   run the test program, whose windows that close by themselves
+//                  (identification overlays) stay this long, to be looked at on a slow machine
 //   program        run this program file instead (a copy beside a data folder of its own)
 // runProgram(options) starts the program alone (no WebDriver, no automation) with the same
 // options; see its comment. Its run has display and screenshot(name) too.
@@ -37,14 +39,15 @@
 // its window handles. app.appDir is the application-data folder; app.display the X display;
 // app.x11(tool, args) runs xprop, xwininfo or xdotool (real key presses, wheel, drags) on it;
 // app.logText() what WebKitWebDriver printed. When launch fails, its error carries that and
-// the program's own log. pidsWithDataHome(app.dataHome) finds the program's processes.
+// the program's own log. pidsWithDataHome(app.dataHome) finds every process of the run,
+// programPids(app.dataHome) only the program's and the web engine's.
 // WebDriver ends its session when a page crashes: use runProgram for that.
 //
 // Display: when DISPLAY is unset, or VL_E2E_XVFB=1, the harness starts its own Xvfb on a free
 // display with the openbox window manager (window state such as "maximized" needs one), shared
 // by the tests of one file and stopped at exit. The program is build/vesperlumen unless
 // VL_BINARY names another build (VL_TEST_BINARY for the test program). Nothing reads standard
-// input; every wait has a time-out.
+// input; every wait has a time-out, stretched on a slow machine (VL_E2E_TIME_SCALE, see support.js).
 import { spawn, execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -52,7 +55,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Builder } from 'selenium-webdriver';
-import { sleep, waitFor } from './support.js';
+import { patience, sleep, waitFor } from './support.js';
+import { startWindowManager, startXServer } from './x-server.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '..', '..');
@@ -124,6 +128,17 @@ export function pidsWithDataHome(dataHome) {
   return pids;
 }
 
+// The program and the web engine's processes of one run: not WebKitWebDriver, nor
+// the session's daemons (D-Bus, accessibility), which outlive the program.
+export function programPids(dataHome) {
+  return pidsWithDataHome(dataHome).filter((pid) => {
+    try {
+      const name = fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      return name.startsWith('vesperlumen') || (name.startsWith('WebKit') && name !== 'WebKitWebDriver');
+    } catch { return false; }
+  });
+}
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const srv = net.createServer();
@@ -136,30 +151,13 @@ export function freePort() {
   });
 }
 
-function freeDisplayNumber() {
-  for (let n = 90; n < 400; n++) {
-    if (!fs.existsSync(`/tmp/.X11-unix/X${n}`) && !fs.existsSync(`/tmp/.X${n}-lock`)) return n;
-  }
-  throw new Error('no free X display number');
-}
-
 export async function ensureDisplay({ width = 1920, height = 1080 } = {}) {
   const own = !process.env.DISPLAY || process.env.VL_E2E_XVFB === '1';
   if (!own) return process.env.DISPLAY;
   if (display) return display.name;
-  const n = freeDisplayNumber();
-  const name = `:${n}`;
-  const xvfb = track(spawn('Xvfb', [name, '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'],
-    { stdio: 'ignore', detached: true }));
-  await waitFor(`Xvfb on ${name}`, () => fs.existsSync(`/tmp/.X11-unix/X${n}`), 10000);
-  const wm = track(spawn('openbox', ['--sm-disable'], { stdio: 'ignore', detached: true, env: { ...process.env, DISPLAY: name } }));
-  // openbox owns the WM selection once it manages the screen
-  await waitFor('openbox', () => {
-    try {
-      return execFileSync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: name }, stdio: ['ignore', 'pipe', 'ignore'] })
-        .toString().includes('window id');
-    } catch { return false; }
-  }, 10000, 100);
+  const { name, child } = await startXServer('Xvfb', ['-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset']);
+  const xvfb = track(child);
+  const wm = track(await startWindowManager(name));
   display = { name, xvfb, wm };
   return name;
 }
@@ -169,7 +167,7 @@ function screenshotOf(displayName, name) {
   const dir = path.join(os.tmpdir(), 'vl-e2e-shots');
   fs.mkdirSync(dir, { recursive: true });
   const file = path.join(dir, `${String(++shotCount).padStart(2, '0')}-${name}.png`);
-  execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: displayName }, stdio: 'ignore', timeout: 15000 });
+  execFileSync('import', ['-window', 'root', file], { env: { ...process.env, DISPLAY: displayName }, stdio: 'ignore', timeout: patience(15000) });
   return file;
 }
 
@@ -187,7 +185,7 @@ function removeTemp(dir) {
 // What every run of the program needs: a display, its own data and runtime
 // folders, a log file for its output and the environment pointing at them.
 async function prepareRun(options) {
-  const program = options.program ?? (options.endpoints || options.printPdf ? testBinary : binary);
+  const program = options.program ?? (options.endpoints || options.printPdf || options.closeDelayMs ? testBinary : binary);
   if (!fs.existsSync(program)) throw new Error(`${program} does not exist: build the program first`);
   const displayName = await ensureDisplay();
   const ownDataHome = !options.dataHome;
@@ -207,6 +205,7 @@ async function prepareRun(options) {
     NO_AT_BRIDGE: '1',
     ...(options.endpoints ? endpointEnv(options.endpoints) : {}),
     ...(options.printPdf ? { VL_TEST_PRINT_PDF: options.printPdf } : {}),
+    ...(options.closeDelayMs ? { VL_TEST_CLOSE_DELAY_MS: String(options.closeDelayMs) } : {}),
     ...(options.env || {}),
   };
   return { program, ownDataHome, dataHome, runtimeDir, appDir, logPath, logFd, env };
@@ -226,10 +225,10 @@ export async function launch(options = {}) {
       if (app.stopped) return;
       app.stopped = true;
       if (app.driver) {
-        try { await withTimeout(app.driver.quit(), 10000, 'ending the WebDriver session'); } catch { /* killed below */ }
+        try { await withTimeout(app.driver.quit(), patience(10000), 'ending the WebDriver session'); } catch { /* killed below */ }
       }
       // The program saves site data when it closes: give it a moment before forcing.
-      await waitFor('the program to end', () => pidsWithDataHome(dataHome).length === 0, 5000, 100).catch(() => {});
+      await waitFor('the program to end', () => programPids(dataHome).length === 0, 5000, 100).catch(() => {});
       await stopChild(driverProc);
       for (const pid of pidsWithDataHome(dataHome)) {
         try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
@@ -266,7 +265,7 @@ export async function launch(options = {}) {
     },
     // xprop/xwininfo against the test display.
     x11(tool, args) {
-      return execFileSync(tool, args, { env: { ...process.env, DISPLAY: env.DISPLAY }, timeout: 10000 }).toString();
+      return execFileSync(tool, args, { env: { ...process.env, DISPLAY: env.DISPLAY }, timeout: patience(10000) }).toString();
     },
   };
 
@@ -296,11 +295,11 @@ export async function launch(options = {}) {
       }
     })();
     try {
-      await withTimeout(Promise.race([Promise.resolve(driver.getSession()), panicked]), 60000, 'starting the program');
+      await withTimeout(Promise.race([Promise.resolve(driver.getSession()), panicked]), patience(60000), 'starting the program');
     } finally {
       watching = false;
     }
-    await app.driver.manage().setTimeouts({ script: 20000, pageLoad: 30000 });
+    await app.driver.manage().setTimeouts({ script: patience(20000), pageLoad: patience(30000) });
     await waitFor('the control page', () => app.script(
       "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"), 30000, 100);
     return app;

@@ -22,7 +22,7 @@ function ffmpeg(...args) {
 function makeMedia(dir) {
   fs.mkdirSync(dir, { recursive: true });
   execFileSync('convert', ['-size', '32x32', 'xc:#3366cc', path.join(dir, 'picture.png')]);
-  ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=25', '-t', '1', '-c:v', 'libvpx', '-b:v', '200k', path.join(dir, 'clip.webm'));
+  ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=160x120:rate=25', '-t', '1', '-c:v', 'libvpx', '-threads', '1', '-b:v', '200k', path.join(dir, 'clip.webm'));
   ffmpeg('-f', 'lavfi', '-i', 'sine=frequency=440:duration=1', path.join(dir, 'tone.wav'));
 }
 

@@ -1,8 +1,9 @@
 // The media library as an operator meets it: files imported through the native
 // file chooser and by a real drag from another program, thumbnails made in the
-// page, a file the web view cannot play removed with its message, a picture set
-// as the default background on the stream window, a video item played there
-// with sound and followed by the player, and a delete that names its uses.
+// page, a file the web view cannot play removed with its message, an MP4 of
+// sound only kept as audio, a picture set as the default background on the
+// stream window, a video item played there with sound and followed by the
+// player, its Repeat button, and a delete that names its uses.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -13,7 +14,10 @@ import { fileURLToPath } from 'node:url';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { keys, openTab, scriptIn, switchToLabel, waitFor } from './support.js';
+import {
+  activateControlWindow, clickElement, keys, openTab, patience, pressKeys, scriptIn, switchToLabel, waitFor,
+} from './support.js';
+import { eventNames, revisitEventsTab, waitRunSheet } from './events-support.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 let app;
@@ -42,9 +46,11 @@ function makeSources(dir) {
   execFileSync('convert', ['-size', '640x480', 'gradient:#2255aa-#aa5522', at('Hills.png')]);
   execFileSync('convert', ['-size', '300x2400', 'xc:#22aa55', at('Tall banner.jpg')]);
   ffmpeg('-f', 'lavfi', '-i', 'testsrc=size=320x240:rate=25', '-f', 'lavfi', '-i', 'sine=frequency=330:duration=6',
-    '-t', '6', '-c:v', 'libvpx', '-b:v', '300k', '-c:a', 'libopus', at('Waves.webm'));
+    '-t', '6', '-c:v', 'libvpx', '-threads', '1', '-b:v', '300k', '-c:a', 'libopus', at('Waves.webm'));
   ffmpeg('-f', 'lavfi', '-i', 'testsrc2=size=320x240:rate=25', '-t', '3', '-c:v', 'libx264', '-pix_fmt', 'yuv420p', at('Countdown.mp4'));
   ffmpeg('-f', 'lavfi', '-i', 'sine=frequency=440:duration=2', '-c:a', 'libopus', at('Tone.ogg'));
+  // Sound only, in an MP4 of the brand "isom" as ffmpeg writes it: the content test takes it for a video.
+  ffmpeg('-f', 'lavfi', '-i', 'sine=frequency=520:duration=3', '-c:a', 'aac', at('Sermon.mp4'));
   const fake = Buffer.alloc(64 * 1024, 0x5a);
   Buffer.from([0, 0, 0, 0x18, ...Buffer.from('ftypisom'), 0, 0, 2, 0, ...Buffer.from('isomiso2')]).copy(fake);
   fs.writeFileSync(at('Broken.mp4'), fake);
@@ -180,6 +186,24 @@ test('files come in through the chooser and a real drop, with thumbnails; an unp
   assert.equal(await app.script("return !!document.querySelector('#media-preview .audio-player')"), true);
 });
 
+test('an MP4 holding only sound comes in as audio, without a thumbnail, and plays as audio', async () => {
+  await openTab(app, 'media');
+  await app.script("document.getElementById('btn-media-import').click()");
+  await answerChooser(sources('Sermon.mp4'));
+  await waitShown('the import to end', () => app.script("return document.getElementById('media-title').textContent === 'Sermon'"), 60000);
+  const sermon = await named('Sermon');
+  assert.equal(sermon.kind, 'audio');
+  assert.equal(sermon.thumb, null, 'no black picture stands for it');
+  assert.ok(sermon.path.endsWith('.mp4'), 'the file stays as it came');
+  assert.equal(await status(), '', 'no note: the file is usable');
+  assert.equal(await app.script("return document.querySelector('#media-preview .audio-player') !== null"), true);
+  assert.equal(await app.script("return document.querySelector('#media-preview video')"), null);
+  await app.script(`[...document.querySelectorAll('#media-tabs-slot .tab')].find((t) => t.textContent.startsWith('Audio')).click()`);
+  await waitFor('the audio sub-tab', async () => (await app.script(
+    "return [...document.querySelectorAll('#media-list-body .listbox .row .grow')].map((r) => r.textContent).sort().join()")) === 'Sermon,Tone');
+  await app.script(`[...document.querySelectorAll('#media-tabs-slot .tab')].find((t) => t.textContent.startsWith('All')).click()`);
+});
+
 test('the Media tab as a list and a grid, light and dark', async () => {
   await openTab(app, 'media');
   for (const theme of ['light', 'dark']) {
@@ -211,12 +235,15 @@ test('a picture chosen as the default background shows on the stream window', as
   assert.deepEqual(tabs, ['Colour', 'Image / video'], 'the default has no inherit choice');
   await app.script("document.querySelectorAll('.bg-tabs .tab')[1].click()");
   await app.script("document.querySelector('.modal .modal-actions .btn.primary').click()");
-  assert.equal(await app.script("return document.querySelector('.modal .form-error').textContent"),
-    'Choose an image or video, or import one.');
+  const errorLine = () => app.script("return document.querySelector('.modal .form-error').textContent");
+  assert.equal(await errorLine(), 'Choose an image or video, or import one.');
+  // The operator clicks the picture: the line that asked for one goes.
+  await clickElement(app, "[...document.querySelectorAll('.modal .picker-list .row')].find((r) => r.textContent.includes('Hills'))");
+  await waitFor('the picture chosen', () => app.script(
+    "return document.querySelector('.modal .picker-list .row[aria-selected=\"true\"]')?.textContent.includes('Hills')"));
+  assert.equal(await errorLine(), '');
   const rows = await app.script("return [...document.querySelectorAll('.modal .picker-list .row .grow')].map((r) => r.textContent).sort()");
   assert.deepEqual(rows, ['Countdown', 'Hills', 'Tall banner', 'Waves'], 'no audio in the list');
-  await app.script(`const row = [...document.querySelectorAll('.modal .picker-list .row')].find((r) => r.textContent.includes('Hills'));
-    row.click();`);
   await app.script("document.querySelector('.modal .modal-actions .btn.primary').click()");
   await waitFor('the dialog to close', () => app.script("return !document.querySelector('.modal-backdrop')"));
   const hills = await named('Hills');
@@ -279,8 +306,46 @@ test('a delete names the uses, resets the default background and selects the nex
   assert.equal(await app.script("return JSON.parse(localStorage.getItem('display')).bgMode"), 'color');
 });
 
+test('Repeat on a paused video item shows each press at once and turns looping on and off on the stream window', async () => {
+  const waves = await named('Waves');
+  const service = await app.api('createEvent', { name: 'Film night' });
+  await app.api('addEventItem', service, { kind: 'video', media_id: waves.id, autoplay: false });
+  await revisitEventsTab(app);
+  await waitFor('the event', async () => (await eventNames(app)).includes('Film night'));
+  await app.script(`const names = [...document.querySelectorAll('#events-list-body .row .event-name')].map((n) => n.textContent);
+    document.querySelector('#events-list-body .row[data-index="' + names.indexOf('Film night') + '"]').click();`);
+  await waitRunSheet(app, ['Waves']);
+  await app.script("document.querySelector('#runsheet-body .row[data-index=\"0\"]').click()");
+  await waitFor('the video slide', () => app.script("return !!document.querySelector('#ev-slides-body .audio-player')"));
+  // The stream window shows no video before the item goes live.
+  const stream = await switchToLabel(app, 'out-stream');
+  await app.driver.switchTo().window(main);
+  await app.script(`return Promise.all([import('app://localhost/js/api.js'), import('app://localhost/js/output-state.js')])
+    .then(([api, out]) => api.emitTo('out-stream', out.EVENT_STATE, { columns: [], background: { kind: 'color', color: '#000000' }, black: false }))`);
+  await waitFor('no video on the stream window', async () => !(await scriptIn(app, stream, main, "return !!document.querySelector('video')")));
+  await activateControlWindow(app);
+  pressKeys(app, 'Return', 'Return'); // into the slides, then live
+  const video = () => scriptIn(app, stream, main, `const v = document.querySelector('.bg-layer:last-child video');
+    return v ? { paused: v.paused, loop: v.loop, ready: v.readyState > 0 } : null`);
+  await waitFor('the video waiting for Play', async () => {
+    const v = await video();
+    return v?.ready && v.paused && !v.loop;
+  }, 30000);
+  const repeat = "document.querySelector('#ev-slides-body .audio-player button[aria-label=\"Repeat\"]')";
+  const shows = () => app.script(`const b = ${repeat}; return [b.title, b.getAttribute('aria-pressed')].join(' ')`);
+  await waitFor('the player following the stream window', async () => (await shows()) === 'Repeat: off false');
+
+  for (const [title, loop] of [['Repeat: on true', true], ['Repeat: off false', false], ['Repeat: on true', true]]) {
+    await clickElement(app, repeat);
+    await waitFor(`the button at ${title}`, async () => (await shows()) === title);
+    await waitFor(`looping ${loop} on the stream window`, async () => (await video()).loop === loop);
+    assert.equal((await video()).paused, true, 'the video still waits for Play');
+  }
+  await app.api('deleteEvent', service);
+});
+
 test('a large photo stored on its side gets an upright thumbnail of the same size as a picture drawn whole', async () => {
-  await app.driver.manage().setTimeouts({ script: 60000 });
+  await app.driver.manage().setTimeouts({ script: patience(60000) });
   const kept = await app.driver.executeAsyncScript(`
     const [paths, done] = arguments;
     import('app://localhost/js/media.js').then(async (media) => {

@@ -23,7 +23,8 @@ test('two monitors: listed in order, each output window full screen on its own, 
     t.skip(display.skip);
     return;
   }
-  const app = await launch();
+  // The overlays stay long enough to be looked at on a slow machine.
+  const app = await launch({ closeDelayMs: 20000 });
   try {
     const monitors = await app.call('list_monitors');
     assert.deepEqual(monitors.map((m) => [m.index, m.width, m.height, m.x, m.y, m.primary]),
@@ -56,10 +57,11 @@ test('two monitors: listed in order, each output window full screen on its own, 
     });
     assert.deepEqual(labels, ['id-0', 'id-1', 'main', 'out-1']);
     await switchToLabel(app, 'id-1');
-    assert.equal(await app.script("return document.getElementById('number').textContent"), '2');
+    // The page's module writes the number once it has run.
+    await waitFor('the screen number', async () => (await app.script("return document.getElementById('number').textContent")) === '2');
     const [w, h, sx, sy] = await app.script('return [innerWidth, innerHeight, screenX, screenY]');
     assert.deepEqual([w, h, sx, sy], [426, 240, 1920 + 427, 240]);
-    await waitFor('the overlays to close', async () => (await labelsOpen(app)).length === 2, 6000);
+    await waitFor('the overlays to close', async () => (await labelsOpen(app)).length === 2, 30000);
   } finally {
     await app.stop();
   }

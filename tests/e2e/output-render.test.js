@@ -62,11 +62,12 @@ test('gradient ids stay unique across the stages of one page', async () => {
 
 test('a clock or timer whose text grows stays inside its box', async () => {
   const r = await inPage(`
-    // 9:59:59.4 PM today, local time, and a stopwatch 0.6 s before its first hour.
+    // 9:59:59.4 PM today, local time, and a stopwatch 0.6 s before its first hour. The
+    // clock stands still until the test moves it, so a tick that fires late reads the same time.
     const real = Date.now.bind(Date);
     const d = new Date(); d.setHours(21, 59, 59, 400);
-    const offset = d.getTime() - real();
-    Date.now = () => real() + offset;
+    let clock = d.getTime();
+    Date.now = () => clock;
     try {
       const now = Date.now();
       const timer = { type: 'timer', mode: 'up', running: true, startedAt: now - 3599400, elapsedMs: 0, endsAt: 0, remainingMs: 0, target: null };
@@ -89,8 +90,10 @@ test('a clock or timer whose text grows stays inside its box', async () => {
         })(),
       });
       const before = measure();
-      await sleep(1500);
-      const afterTick = measure();
+      clock += 700;
+      const ticked = (m) => m.widget.text !== before.widget.text && m.layers.every((l, i) => l.text !== before.layers[i].text);
+      let afterTick = measure();
+      for (const end = real() + 30000; !ticked(afterTick) && real() < end; afterTick = measure()) await sleep(50);
       layers.el.remove(); widget.el.remove();
       return { before, afterTick };
     } finally {
@@ -110,8 +113,9 @@ test('black hides the stage and keeps the slide; a repeated slide does not anima
     const { el, stage } = makeStage(1280, 720);
     const slide = state({ transition: 'fade', columns: [{ ref: 'John 3:16', lines: [{ text: 'For God so loved the world', lang: 'en' }] }] });
     stage.render(slide, { animate: true });
-    const first = el.getAnimations({ subtree: true }).length;
-    await sleep(400);
+    const fading = el.getAnimations({ subtree: true });
+    const first = fading.length;
+    await Promise.all(fading.map((a) => a.finished.catch(() => {})));
     stage.render(slide, { animate: true });
     const again = el.getAnimations({ subtree: true }).length;
     stage.render({ ...slide, black: true }, { animate: true });

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import { launch, stopAll } from './harness.js';
 import { makeVideo } from './output-support.js';
 import { choose, openScreensTab } from './screens-support.js';
-import { activeWindowName, scriptIn, songLive, switchToLabel, waitFor } from './support.js';
+import { activeWindowName, patience, scriptIn, songLive, switchToLabel, waitFor } from './support.js';
 import { webProcesses } from '../../bench/e2e/web-process-memory.js';
 
 after(stopAll);
@@ -64,7 +64,7 @@ const SEND = `
   })().then(done, (e) => done(String(e)));`;
 
 async function sendSlides(app, count, template) {
-  await app.driver.manage().setTimeouts({ script: 120000 });
+  await app.driver.manage().setTimeouts({ script: patience(120000) });
   assert.equal(await app.driver.executeAsyncScript(SEND, count, template), true);
 }
 

@@ -88,13 +88,17 @@ export function linesInside(m) {
     && l.top >= box.top - 1 && l.bottom <= box.bottom + 1);
 }
 
-/** A WebM (VP8) with a tone, two seconds unless said, made with ffmpeg, in the media folder. */
+/**
+ * A WebM (VP8) with a tone, two seconds unless said, made with ffmpeg, in the media folder.
+ * One encoder thread: libvpx's threads wait for each other by spinning, which on a busy
+ * machine makes a minute of video take many minutes.
+ */
 export function makeVideo(dir, name = '5.webm', seconds = 2) {
   const media = path.join(dir, 'media');
   fs.mkdirSync(media, { recursive: true });
   const file = path.join(media, name);
   execFileSync('ffmpeg', ['-loglevel', 'error', '-f', 'lavfi', '-i', `testsrc=size=640x360:rate=25:duration=${seconds}`,
-    '-f', 'lavfi', '-i', `sine=frequency=440:duration=${seconds}`, '-c:v', 'libvpx', '-b:v', '500k', '-c:a', 'libvorbis',
+    '-f', 'lavfi', '-i', `sine=frequency=440:duration=${seconds}`, '-c:v', 'libvpx', '-threads', '1', '-b:v', '500k', '-c:a', 'libvorbis',
     '-shortest', file]);
   return file;
 }

@@ -187,14 +187,15 @@ test('an output window may end the presentation but not read the library', async
 });
 
 test('identification shows the screen number and closes by itself', async () => {
-  const app = await launch();
+  const app = await launch({ closeDelayMs: 20000 });  // long enough to be looked at on a slow machine
   try {
     assert.equal(await app.call('identify_screens'), null);
     await switchToLabel(app, 'id-0');
-    assert.equal(await app.script("return document.getElementById('number').textContent"), '1');
+    // The page's module writes the number once it has run.
+    await waitFor('the screen number', async () => (await app.script("return document.getElementById('number').textContent")) === '1');
     assert.equal(await app.script('return document.title'), 'Screen');
     const main = (await app.driver.getAllWindowHandles())[0];
-    await waitFor('the overlay to close', async () => (await app.driver.getAllWindowHandles()).length === 1, 6000);
+    await waitFor('the overlay to close', async () => (await app.driver.getAllWindowHandles()).length === 1, 30000);
     await app.driver.switchTo().window(main).catch(() => {});
   } finally {
     await app.stop();

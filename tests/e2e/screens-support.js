@@ -20,7 +20,8 @@ export const cards = (app) => app.script(`
 
 /** Opens the drop-down of a row inside `scope` (a CSS selector) and clicks the option, like a pointer would. */
 export async function chooseIn(app, scope, rowLabel, optionLabel) {
-  const opened = await app.script(`
+  // The cards are drawn once the monitors are known, a moment after the tab shows.
+  await waitFor(`the row ${rowLabel} in ${scope}`, () => app.script(`
     const [scope, rowLabel] = arguments;
     const box = document.querySelector(scope);
     const row = [...(box?.querySelectorAll('.setting-row') ?? [])]
@@ -28,8 +29,7 @@ export async function chooseIn(app, scope, rowLabel, optionLabel) {
     const btn = row?.querySelector('.select-btn');
     if (!btn) return false;
     btn.click();
-    return true;`, scope, rowLabel);
-  if (!opened) throw new Error(`no row ${rowLabel} in ${scope}`);
+    return true;`, scope, rowLabel));
   const picked = await waitFor(`the option ${optionLabel}`, () => app.script(`
     const row = [...document.querySelectorAll('.select-popup .row')].find((r) => r.textContent === arguments[0]);
     if (!row) return false;

@@ -178,7 +178,7 @@ test('one monitor: Output asks before covering the control window; the stream wi
 });
 
 test('Identify; Start presenting with nothing marked covers the only monitor once the operator says so, No closes it; a window opened elsewhere is taken on', async () => {
-  const app = await launch();
+  const app = await launch({ closeDelayMs: 20000 });  // the overlay stays long enough to be seen on a slow machine
   try {
     await openScreensTab(app);
     await waitFor('the cards', async () => (await cards(app)).length === 2);

@@ -82,8 +82,9 @@ test('the service timer counts on the stream window by itself and starts stopped
     assert.equal((await strip(app)).value, '02:00');
 
     // Started: the stream window counts down with nothing more sent to it.
+    // A real click reaches the page a moment after WebDriver has sent it.
     await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
-    assert.equal((await strip(app)).start, 'Pause');
+    await waitFor('the timer started', async () => (await strip(app)).start === 'Pause');
     await waitFor('the stream window counting', async () => seconds(await onStream()) <= 118, 10000);
     const later = seconds(await onStream());
     await waitFor('it keeps counting', async () => seconds(await onStream()) < later, 5000);
@@ -91,8 +92,10 @@ test('the service timer counts on the stream window by itself and starts stopped
     console.log('# the stream window counting:', await streamShot(app));
 
     await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
-    const paused = await strip(app);
-    assert.equal(paused.start, 'Resume');
+    const paused = await waitFor('the timer paused', async () => {
+      const now = await strip(app);
+      return now.start === 'Resume' ? now : null;
+    });
     await waitFor('the stream window paused where the strip is', async () => (await onStream()) === paused.value);
     assert.equal((await strip(app)).value, paused.value, 'a paused timer stays');
 

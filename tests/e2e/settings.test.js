@@ -109,7 +109,7 @@ test('Settings opens once, and each reset asks first and says what it did', asyn
   }
 });
 
-test('the update section finds a newer version and reports every failure as offline', async () => {
+test('the update section finds a newer version and says which way a check failed', async () => {
   const server = await startHttpsServer();
   const site = `localhost:${server.port}`;
   const feed = (record) => ({ [FEED]: { body: JSON.stringify(record), headers: { 'content-type': 'application/json' } } });
@@ -156,12 +156,16 @@ test('the update section finds a newer version and reports every failure as offl
     assert.equal(await box(), null, 'no newer version any more');
     assert.equal(await app.script("return document.getElementById('btn-settings').classList.contains('has-update')"), false);
     assert.equal(await check({}), 'No update has been published yet.');
-    assert.equal(await check(feed({ version: 5 })), offline, 'a bad record');
-    assert.equal(await check({ [FEED]: { body: '{"version": "9.9.9",' } }), offline, 'a cut record');
+    assert.equal(await check(feed({ version: 5 })), 'The update file is not valid.', 'a bad record');
+    assert.equal(await check({ [FEED]: { body: '{"version": "9.9.9",' } }), 'The update file is not valid.', 'a cut record');
+    assert.equal(await check(feed({ version: 'soon' })), 'The update file has no valid version.');
+    assert.equal(await check({ [FEED]: { status: 500, body: 'down' } }), `${site} answered with an error (500).`);
+    assert.equal(await check({ [FEED]: { body: JSON.stringify({ version: '9.9.9', notes: 'n'.repeat(4000) }), dropAfter: 100 } }),
+      'The update file could not be read.', 'a file cut off');
     server.requests.length = 0;
     assert.equal(await check({
       [FEED]: { status: 302, headers: { location: `https://other.localhost:${server.port}${FEED}` } },
-    }), offline, 'a redirect to a foreign host');
+    }), `The update file moved somewhere that is not ${site}.`, 'a redirect to a foreign host');
     assert.deepEqual(server.requests.map((r) => r.host), [site], 'the foreign host was never asked');
     assert.equal(await check({ [FEED]: { drop: true } }), offline, 'no answer');
     assert.equal(await check(feed({ version: '10.0.0' })), '');

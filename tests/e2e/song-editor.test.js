@@ -2,14 +2,17 @@
 // transliteration written in it, found and shown, then deleted; a stored song
 // saved without changes keeps its text; Save never makes two songs; the Text
 // view warns before the cards would leave lines out; a library that cannot list
-// its languages still lets the editor open.
+// its languages still lets the editor open; words the lyric text would read as
+// a name or a transliteration are refused in their card.
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { choose, clickButton, dialogTitle, keys, openTab, pressInMain, settledScreenshot, waitFor } from './support.js';
+import {
+  choose, clickButton, dialogTitle, keys, openTab, pressInMain, pressKeys, settledScreenshot, typeText, waitFor,
+} from './support.js';
 
 after(stopAll);
 
@@ -281,6 +284,66 @@ test('Save never makes two songs; a pasted song splits; the Text view warns befo
   }
 });
 
+test('a # first line, a ~ line and a hotkey "@" are refused in their card; a name with "@" comes back whole', async () => {
+  const app = await launch();
+  try {
+    await newSongEditor(app);
+    typeText(app, 'Signs of grace');
+    await choose(app, 'Language', 'English', '.modal');
+    await choose(app, 'Slide type', 'No label', '.modal');
+    await clickIn(app, '.card-lyrics');
+    typeText(app, '#1 in my heart');
+    pressKeys(app, 'Return');
+    typeText(app, 'is your love');
+    // A custom slide: its name with an "@", lyrics with a "~" line, and "@" as its hotkey.
+    await choose(app, 'Add another kind of slide', 'Custom', '.modal');
+    await waitFor('the name box', () => app.script("return document.activeElement.getAttribute('aria-label') === 'Slide name'"));
+    typeText(app, 'Hymn @ 7pm');
+    await clickIn(app, '.card-key', 1);
+    typeText(app, '@');
+    await clickIn(app, '.card-lyrics', 1);
+    typeText(app, 'sing');
+    pressKeys(app, 'Return');
+    typeText(app, '~ softly');
+
+    const problems = () => app.script("return [...document.querySelectorAll('.card-problem')].map((p) => p.hidden ? '' : p.textContent)");
+    const focused = () => app.script("return [document.activeElement.className, [...document.querySelectorAll('.stanza-card')].indexOf(document.activeElement.closest('.stanza-card'))]");
+    const saveAndExpect = async (what, wanted, field) => {
+      pressKeys(app, 'ctrl+Return');
+      await waitFor(what, async () => JSON.stringify(await problems()) === JSON.stringify(wanted));
+      assert.deepEqual(await focused(), field, `${what}: the keyboard is on the field to mend`);
+      assert.equal(await dialogTitle(app), 'New song');
+      assert.deepEqual(await hits(app, 'grace'), [], `${what}: nothing stored`);
+    };
+    await saveAndExpect('the # line refused', ['A first line that starts with # would become the name of the slide. '
+      + 'Choose a slide type, or start the line with another character.', ''], ['textarea card-lyrics', 0]);
+    console.log('# screenshot of the refused card:', await settledScreenshot(app, 'song-editor-card-refused'));
+    await choose(app, 'Slide type', 'Verse', '.stanza-card:first-child');
+    assert.deepEqual(await problems(), ['', ''], 'the message goes with the change');
+    await saveAndExpect('the ~ line refused', ['', 'A line that starts with ~ would become a transliteration. '
+      + 'Put it in the transliteration box, or start the line with another character.'], ['textarea card-lyrics', 1]);
+    pressKeys(app, 'ctrl+End', 'shift+Home');
+    typeText(app, 'softly');
+    await saveAndExpect('the hotkey refused', ['', 'The hotkey must be a letter or a digit.'], ['input card-key', 1]);
+    pressKeys(app, 'ctrl+a', 'BackSpace');
+    pressKeys(app, 'ctrl+Return');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+
+    const [hit] = await hits(app, 'grace');
+    const song = await app.api('getSong', hit.id);
+    assert.equal(song.body, '#Verse 1\n#1 in my heart\nis your love\n\n#Hymn @ 7pm @\nsing\nsoftly');
+    assert.deepEqual(song.slides.map((sl) => [sl.label, sl.text]),
+      [['Verse 1', '#1 in my heart\nis your love'], ['Hymn @ 7pm', 'sing\nsoftly']]);
+    await waitFor('the song shown', async () => (await slideTitle(app)) === 'Signs of grace');
+    await editLoadedSong(app);
+    assert.deepEqual(await app.script(`return [...document.querySelectorAll('.stanza-card')].map((c) => [
+      c.querySelector('.select-btn').textContent, c.querySelector('.card-name').value, c.querySelector('.card-key').value])`),
+    [['Verse', '', ''], ['Custom', 'Hymn @ 7pm', '']]);
+  } finally {
+    await app.stop();
+  }
+});
+
 test('the editor still opens, with the common languages, when the library cannot list its own', async () => {
   const app = await launch();
   try {
@@ -291,7 +354,7 @@ db = sqlite3.connect(sys.argv[1])
 db.execute('ALTER TABLE songs RENAME COLUMN lang TO language')
 db.commit()`, path.join(app.appDir, 'songs.db')]);
     await newSongEditor(app);
-    assert.match(await app.script("return document.querySelector('.song-editor .form-error').textContent"), /lang/);
+    assert.match(await app.script("return document.querySelector('.song-editor .form-error:not(.card-problem)').textContent"), /lang/);
     await app.script("document.querySelector('.song-meta .select-btn').click()");
     const options = await waitFor('the language list', () => app.script(
       "const rows = [...document.querySelectorAll('.select-popup .row')]; return rows.length ? rows.map((r) => r.textContent) : null"));

@@ -6,9 +6,17 @@ import { Key } from 'selenium-webdriver';
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+/**
+ * A time-out only bounds a hang; it never measures how fast the machine is. On a
+ * busy or small machine everything takes longer, so each one is stretched by
+ * VL_E2E_TIME_SCALE (default 3): the numbers in the tests are for an idle machine.
+ */
+const timeScale = Number(process.env.VL_E2E_TIME_SCALE) > 0 ? Number(process.env.VL_E2E_TIME_SCALE) : 3;
+export const patience = (ms) => Math.round(ms * timeScale);
+
 /** Polls `fn` until it answers something truthy (a throw counts as not yet); answers that. */
 export async function waitFor(what, fn, timeoutMs = 10000, stepMs = 100) {
-  const end = Date.now() + timeoutMs;
+  const end = Date.now() + patience(timeoutMs);
   let last;
   while (Date.now() < end) {
     try {
@@ -62,10 +70,19 @@ export async function uiErrors(app) {
   return log.split('\n').filter((line) => line.includes('UI-ERROR'));
 }
 
+/**
+ * The X windows of the control window: visible and named exactly "VesperLumen" (xdotool's
+ * search ignores case, and a drag and drop leaves a visible window named "vesperlumen").
+ */
+function controlWindowIds(app) {
+  // GTK's unmapped leader window carries the same name.
+  return app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n').filter(Boolean)
+    .filter((id) => app.x11('xdotool', ['getwindowname', id]).trim() === 'VesperLumen');
+}
+
 /** Brings the control window to the front (over a stream window that covers the screen), as the window manager has it. */
 export async function controlWindowToFront(app) {
-  // GTK's unmapped leader window carries the same name.
-  const id = app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$']).trim().split('\n')[0];
+  const [id] = controlWindowIds(app);
   // Activated even when it has the keyboard already: a window opened without
   // taking the keyboard (the stream window) may still cover it.
   await waitFor('the control window in front', () => {
@@ -103,6 +120,22 @@ export async function pageToScreen(app) {
   app.x11('xdotool', ['mousemove', '--sync', '701', '601']);
   const [x, y] = await waitFor('the pointer in the page', () => app.script('return window.__pointer'), 5000);
   return (px, py) => [Math.round(px + 701 - x), Math.round(py + 601 - y)];
+}
+
+/**
+ * A real click (XTEST) on the middle of the element that the page expression
+ * `expression` names, with the control window brought to the front first.
+ */
+export async function clickElement(app, expression) {
+  const at = await app.script(`const node = (${expression});
+    if (!node) return null;
+    node.scrollIntoView({ block: 'nearest' });
+    const r = node.getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];`);
+  if (!at) throw new Error(`nothing to click: ${expression}`);
+  await controlWindowToFront(app);
+  const [x, y] = (await pageToScreen(app))(...at);
+  app.x11('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '1']);
 }
 
 /** The title of the topmost open dialog, or null. */
@@ -150,8 +183,10 @@ export async function settledScreenshot(app, name, timeoutMs = 15000) {
  * (the window manager activates it), and waits until the page has the focus.
  */
 export async function activateControlWindow(app) {
-  const ids = await waitFor('the control window', () => app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen$'])
-    .trim().split('\n').filter(Boolean));
+  const ids = await waitFor('the control window', () => {
+    const found = controlWindowIds(app);
+    return found.length ? found : null;
+  });
   await waitFor('the control window focused', async () => {
     app.x11('xdotool', ['windowactivate', ids[0]]);
     return app.script('return document.hasFocus()');

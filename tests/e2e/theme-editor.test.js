@@ -9,8 +9,8 @@ import path from 'node:path';
 import { launch, pidsWithDataHome, stopAll } from './harness.js';
 import { openStreamWindow } from './screens-support.js';
 import {
-  choose as chooseOption, clickButton, controlWindowToFront, dialogTitle, openTab, pageToScreen, pressInMain, scriptIn, settledScreenshot,
-  sleep, songLive, waitFor,
+  activateControlWindow, choose as chooseOption, clickButton, clickElement, controlWindowToFront, dialogTitle, openTab, pageToScreen,
+  pressInMain, pressKeys, scriptIn, settledScreenshot, sleep, songLive, typeText, waitFor,
 } from './support.js';
 
 after(stopAll);
@@ -25,6 +25,8 @@ async function openThemes(app) {
 }
 
 const storedTheme = async (app, name) => (await app.call('list_themes')).find((row) => row.name === name);
+const field = (label) => `document.querySelector('#theme-form [aria-label="${label}"]')`;
+const focusedLabel = (app) => app.script("return document.activeElement?.closest('#theme-form') ? document.activeElement.getAttribute('aria-label') ?? document.activeElement.textContent : null");
 
 test('a built-in theme moved by a drag and recoloured shows on the stream window, and undo takes it back', async () => {
   const app = await launch();
@@ -249,6 +251,114 @@ test('a duplicate made the default, its layers replaced from another theme, then
   }
 });
 
+const allLayers = (theme) => theme.layers.flatMap((l) => [l, ...(l.children ?? [])]);
+
+// The first theme open with a new layer added from the menu (a text kind goes into the selected
+// group); answers a reader of that layer as stored, and the theme's id.
+async function withNewLayer(app, choice) {
+  await openThemes(app);
+  const { id, theme } = (await app.call('list_themes'))[0];
+  const known = new Set(allLayers(theme).map((l) => l.id));
+  const added = async () => {
+    const row = (await app.call('list_themes')).find((r) => r.id === id);
+    return allLayers(row.theme).find((l) => !known.has(l.id)) ?? null;
+  };
+  await chooseOption(app, 'Add a layer', choice);
+  await waitFor('the new layer saved', added);
+  return { added, id };
+}
+
+test('Left, Top, Width and Height are typed in a row with Tab; a long theme name is kept whole, also in its copy', async () => {
+  const app = await launch();
+  try {
+    const { added, id } = await withNewLayer(app, 'Rectangle');
+    const stored = async () => (await app.call('list_themes')).find((row) => row.id === id);
+    await clickButton(app, 'Position', '#theme-form');
+
+    await clickElement(app, field('Left'));
+    await waitFor('Left has the keyboard', async () => (await focusedLabel(app)) === 'Left');
+    pressKeys(app, 'ctrl+a');
+    for (const [value, next] of [['2', 'Top'], ['10', 'Width'], ['50', 'Height']]) {
+      typeText(app, value);
+      pressKeys(app, 'Tab');
+      await waitFor(`${next} has the keyboard`, async () => (await focusedLabel(app)) === next);
+    }
+    typeText(app, '30');
+    pressKeys(app, 'Tab');
+    await waitFor('the four values saved', async () => {
+      const { x, y, w, h } = await added();
+      return JSON.stringify([x, y, w, h]) === '[2,10,50,30]';
+    });
+    assert.notEqual(await focusedLabel(app), null, 'the keyboard stays in the panel after Height');
+
+    // A name longer than sixty characters, typed and left with Tab, then duplicated.
+    const long = 'Sunday morning service with the youth band, the choir and our guests';
+    assert.ok(long.length > 60);
+    await clickButton(app, 'Whole theme', '#theme-form');
+    await clickElement(app, field('Name'));
+    pressKeys(app, 'ctrl+a');
+    typeText(app, long);
+    pressKeys(app, 'Tab');
+    await waitFor('the whole name saved', async () => (await stored()).name === long, 20000);
+    assert.ok((await themeRows(app)).some((row) => row.startsWith(long)), 'the list shows it whole');
+    await clickElement(app, "document.getElementById('btn-theme-duplicate')");
+    await waitFor('the copy under the whole name', async () => (await app.call('list_themes')).some((row) => row.name === `${long} copy`));
+  } finally {
+    await app.stop();
+  }
+});
+
+test('Alt pressed during a drag turns snapping off at once, and releasing it turns it back on', async () => {
+  const app = await launch();
+  try {
+    const { added } = await withNewLayer(app, 'Rectangle');
+    // The new rectangle (30, 40, 40, 20) in front: its left edge is dragged to 3 pixels right of the 5 % line.
+    const at = await app.script(`const item = document.querySelector('.canvas-item.selected');
+      const r = item.getBoundingClientRect();
+      const o = document.querySelector('.canvas-overlay').getBoundingClientRect();
+      return { x: r.left + r.width / 2, y: r.top + r.height / 2, width: o.width, left: parseFloat(item.style.left) };`);
+    assert.equal(at.left, 30);
+    await activateControlWindow(app);
+    const toScreen = await pageToScreen(app);
+    const [sx, sy] = toScreen(at.x, at.y);
+    const dx = Math.round(((5 - at.left) / 100) * at.width) + 3;
+    const shown = () => app.script(`return { left: parseFloat(document.querySelector('.canvas-item.selected').style.left),
+      guides: document.querySelectorAll('.canvas-guide').length }`);
+    app.x11('xdotool', ['mousemove', '--sync', String(sx), String(sy), 'mousedown', '1']);
+    app.x11('xdotool', ['mousemove', '--sync', String(sx + 40), String(sy)]);
+    app.x11('xdotool', ['mousemove', '--sync', String(sx + dx), String(sy)]);
+    const raw = at.left + (dx / at.width) * 100;
+    await waitFor('the edge snapped to 5 %', async () => {
+      const s = await shown();
+      return s.guides > 0 && s.left === 5;
+    });
+    try {
+      app.x11('xdotool', ['keydown', 'Alt_L']);
+      await waitFor('the edge where the pointer put it', async () => {
+        const s = await shown();
+        return s.guides === 0 && Math.abs(s.left - raw) < 0.05;
+      });
+      app.x11('xdotool', ['mousemove', '--sync', String(sx + dx + 1), String(sy)]);
+      await waitFor('still free with Alt held', async () => {
+        const s = await shown();
+        return s.guides === 0 && Math.abs(s.left - (raw + 100 / at.width)) < 0.05;
+      });
+    } finally {
+      app.x11('xdotool', ['keyup', 'Alt_L']);
+    }
+    await waitFor('snapped again once Alt is up', async () => {
+      const s = await shown();
+      return s.guides > 0 && s.left === 5;
+    });
+    app.x11('xdotool', ['mouseup', '1']);
+    await waitFor('the snapped place saved', async () => (await added()).x === 5);
+    assert.match(await app.script("return document.querySelector('.canvas-hint').textContent"),
+      /Start a drag, then hold Alt to move without snapping\./);
+  } finally {
+    await app.stop();
+  }
+});
+
 const programRunning = (dataHome) => pidsWithDataHome(dataHome).some((pid) => {
   try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim() === 'vesperlumen'; } catch { return false; }
 });
@@ -276,6 +386,48 @@ test('an edit made just before the control window is closed is stored when the p
   try {
     const row = await storedTheme(again, name);
     assert.equal(row.theme.layers.at(-1).x, left);
+  } finally {
+    await again.stop();
+    fs.rmSync(first.dataHome, { recursive: true, force: true });
+  }
+});
+
+test('a name typed and left by a tab switch with Ctrl+2 is stored', async () => {
+  const app = await launch();
+  try {
+    const layer = await withNewLayer(app, 'Next slide');
+    await clickElement(app, field('Name'));
+    pressKeys(app, 'ctrl+a');
+    typeText(app, 'Words block');
+    pressKeys(app, 'ctrl+2');
+    await waitFor('the Songs tab', () => app.script("return document.getElementById('tab-songs').getAttribute('aria-selected') === 'true'"));
+    await waitFor('the name saved', async () => (await layer.added()).name === 'Words block', 20000);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a label typed and closed at once with Alt+F4 is stored when the program comes back', async () => {
+  const first = await launch({ keepDataHome: true });
+  let id;
+  let layerId;
+  try {
+    const layer = await withNewLayer(first, 'Next slide');
+    ({ id } = layer);
+    layerId = (await layer.added()).id;
+    await clickButton(first, 'Content', '#theme-form');
+    await clickElement(first, field('Label'));
+    pressKeys(first, 'ctrl+a');
+    typeText(first, 'Coming up');
+    pressKeys(first, 'alt+F4');
+    await waitFor('the program to end', () => !programRunning(first.dataHome), 15000);
+  } finally {
+    await first.stop();
+  }
+  const again = await launch({ dataHome: first.dataHome });
+  try {
+    const { theme } = (await again.call('list_themes')).find((row) => row.id === id);
+    assert.equal(allLayers(theme).find((l) => l.id === layerId).text, 'Coming up');
   } finally {
     await again.stop();
     fs.rmSync(first.dataHome, { recursive: true, force: true });

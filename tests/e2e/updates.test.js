@@ -16,10 +16,10 @@ async function restartPage(app, prefs) {
   await app.script(`
     localStorage.clear();
     for (const [k, v] of Object.entries(arguments[0])) localStorage.setItem(k, v);
+    window.__oldPage = true;
     location.reload();`, prefs);
-  await sleep(300);
   await waitFor('the reloaded page', () => app.script(
-    "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"), 30000);
+    "return !window.__oldPage && document.readyState === 'complete' && typeof window.vesperlumen === 'object'"), 30000);
 }
 
 test('the default build answers offline, and download links must lie on its site', async () => {

@@ -3,9 +3,11 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
 import { liveState } from './output-support.js';
+import { patience } from './support.js';
 
 let app;
-before(async () => { app = await launch(); });
+// Identification overlays stay long enough to be looked at on a slow machine.
+before(async () => { app = await launch({ closeDelayMs: 20000 }); });
 after(async () => {
   if (app) await app.stop();
   await stopAll();
@@ -21,7 +23,7 @@ async function switchToLabel(label, timeoutMs = 5000) {
       } catch { /* page still loading */ }
     }
     return false;
-  }, timeoutMs);
+  }, patience(timeoutMs));
 }
 
 // Runs a page-object call and reports {ok} or {err}.
@@ -57,7 +59,7 @@ test('an output window may use events and close_all_screens only', async () => {
   const got = await app.driver.wait(async () => {
     const v = await app.script('return window.__fromOutput');
     return v.length ? v : null;
-  }, 5000);
+  }, patience(5000));
   await new Promise((r) => setTimeout(r, 300));
   assert.deepEqual(await app.script('return window.__fromOutput'), [['output:ready', 'out-stream', { label: 'out-stream' }]],
     `first seen ${JSON.stringify(got)}`);
@@ -66,7 +68,7 @@ test('an output window may use events and close_all_screens only', async () => {
   // The call closes the calling window itself, so its answer cannot be awaited here.
   await switchToLabel('out-stream');
   await app.script("window.vesperlumen.invoke('close_all_screens'); return null;");
-  await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, 5000);
+  await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, patience(5000));
   await switchToLabel('main');
 });
 
@@ -91,7 +93,7 @@ test('only the control window puts text on a screen or drives its video', async 
       assert.deepEqual(await sendState('out-0', 'From the control window'), { ok: null });
       await new Promise((r) => setTimeout(r, 300));
       return (await stageLines('out-0'))[0] === 'From the control window';
-    }, 10000);
+    }, patience(10000));
 
     // Neither the stream window nor the projector itself may change what the projector shows.
     await switchToLabel('out-stream');
@@ -112,14 +114,14 @@ test('only the control window puts text on a screen or drives its video', async 
   } finally {
     await switchToLabel('main');
     await app.api('closeAllScreens');
-    await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, 5000);
+    await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, patience(5000));
   }
 });
 
 test('an identification overlay knows its label and may call nothing', async () => {
   await switchToLabel('main');
   await app.api('identifyScreens');
-  await switchToLabel('id-0', 2000);
+  await switchToLabel('id-0');
   assert.deepEqual(await attempt("window.vesperlumen.invoke('close_all_screens')"),
     { err: 'Command close_all_screens is not allowed in window id-0' });
   assert.deepEqual(await attempt("window.vesperlumen.emit('e2e:x', 1)"), { err: 'Events are not allowed in window id-0' });

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  autoTranslitOf, boxRows, cardsFromSlides, cardsToStanzas, droppedLineCount, keyHint, kindOfLabel, newCard,
+  BAD_HOTKEY, HASH_LINE, TILDE_LINE, autoTranslitOf, boxRows, cardProblem, cardsFromSlides, cardsToStanzas, droppedLineCount, keyHint, kindOfLabel, newCard,
   pastedCards, pasteIsSong, storedLabel, translitSource, verseNumbers,
 } from '../../web/js/song-editor/cards.js';
 
@@ -60,6 +60,31 @@ test('labels, hotkeys and lyrics of a card as they are saved', () => {
   for (const [c, label] of cases) assert.equal(storedLabel(c), label, JSON.stringify(c));
   const [stanza] = cardsToStanzas([card({ kind: 'chorus', hotkey: ' x ', lyrics: ' as typed \n', translit: '' })]);
   assert.deepEqual(stanza, { label: 'Chorus', key: 'x', lyrics: ' as typed \n', translit: null });
+});
+
+test('words the lyric text would turn into a name, a transliteration or a lost hotkey are refused', () => {
+  const card = (over) => ({ ...newCard(), ...over });
+  const lyrics = { field: 'lyrics', text: TILDE_LINE };
+  const hash = { field: 'lyrics', text: HASH_LINE };
+  const hotkey = { field: 'hotkey', text: BAD_HOTKEY };
+  const cases = [
+    [card({ kind: 'none', lyrics: '#1 in my heart\nsecond line' }), hash],
+    [card({ kind: 'custom', custom: '  ', lyrics: '\n  # Intro words' }), hash],
+    [card({ kind: 'none', lyrics: '\u3000#Hymn @7' }), hash],
+    [card({ kind: 'verse', lyrics: '#1 in my heart' }), null],
+    [card({ kind: 'none', lyrics: 'first\n#2 in my heart' }), null],
+    [card({ kind: 'none', lyrics: '#\n#@x\n# @ x' }), null],
+    [card({ kind: 'chorus', lyrics: 'sing\n  ~ and shout' }), lyrics],
+    [card({ kind: 'none', lyrics: '~' }), lyrics],
+    [card({ kind: 'chorus', lyrics: 'a ~ b', translit: '~ reading' }), null],
+    [card({ kind: 'chorus', hotkey: '@', lyrics: 'a' }), hotkey],
+    [card({ kind: 'chorus', hotkey: '!', lyrics: 'a' }), hotkey],
+    [card({ kind: 'custom', custom: 'Hymn @ 7pm', hotkey: 'x', lyrics: 'a' }), null],
+    [card({ kind: 'chorus', hotkey: 'ക', lyrics: 'a' }), null],
+    [card({ kind: 'chorus', hotkey: '7', lyrics: 'a' }), null],
+    [card({ kind: 'none', hotkey: '@', lyrics: 'a' }), null],
+  ];
+  for (const [c, want] of cases) assert.deepEqual(cardProblem(c), want, JSON.stringify(c));
 });
 
 test('verse numbers and the hints of empty hotkey boxes', () => {

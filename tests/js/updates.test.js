@@ -71,7 +71,10 @@ test('each answer becomes a state and is remembered', async () => {
     ['newer', (p) => p.resolve(info()), { state: 'newer', info: info() }, true],
     ['current', (p) => p.resolve(info({ newer: false })), { state: 'current', info: info({ newer: false }) }, true],
     ['none', (p) => p.resolve(null), { state: 'none' }, true],
-    ['offline', (p) => p.reject('Could not reach vesperlumen.invalid.'), { state: 'offline' }, false],
+    ['offline', (p) => p.reject('Could not reach vesperlumen.invalid.'),
+      { state: 'offline', message: 'Could not reach vesperlumen.invalid.' }, false],
+    ['a server error', (p) => p.reject(new Error('vesperlumen.invalid answered with an error (503).')),
+      { state: 'offline', message: 'vesperlumen.invalid answered with an error (503).' }, false],
   ];
   for (const [what, answer, expected, stampsTime] of cases) {
     storage.set('lastUpdateCheck', '5');

@@ -7,7 +7,7 @@
 //   const server = await startHttpsServer({ routes: { '/x': { body: 'hi' } } });
 //   server.origin('www.localhost')   // "https://www.localhost:PORT"
 //   server.caFile                    // the CA to trust
-//   server.setRoutes({...}); server.requests; await server.close();
+//   server.setRoutes({...}); server.requests; server.open('gate'); await server.close();
 //
 // From any other language, as a child process:
 //   node tests/support/https-server.js [DIR]
@@ -15,6 +15,7 @@
 // input and answers each with one line:
 //   {"routes":{...}}   replaces the route table      -> {"ok":true}
 //   {"requests":true}  the requests so far (cleared)  -> {"requests":[{method,path,host,headers}]}
+//   {"open":"NAME"}    opens the gate NAME            -> {"ok":true}
 // It stops when standard input closes.
 //
 // The certificate names localhost, www.localhost, other.localhost, 127.0.0.1 and ::1
@@ -27,6 +28,8 @@
 //   contentLength   announce this length instead of the real one; null: no length (chunked).
 //                   When more is announced than sent, the connection is cut after the body.
 //   delayMs         wait before the head
+//   gate            wait before the head until the test opens the gate of this name (it
+//                   stays open), so a test holds an answer for as long as it needs
 //   earlyHints      send an interim 103 answer first
 //   chunkBytes, chunkDelayMs   send the body in pieces with a pause before each (a slow body)
 //   dropAfter       cut the connection after this many body bytes
@@ -109,7 +112,8 @@ function write(res, chunk) {
   });
 }
 
-async function answer(route, req, res) {
+async function answer(route, req, res, gates) {
+  if (route.gate != null) await gates.opened(route.gate);
   if (route.delayMs) await sleep(route.delayMs);
   if (route.drop) {
     req.socket.destroy();
@@ -149,6 +153,23 @@ async function answer(route, req, res) {
   res.end();
 }
 
+// Named gates that answers wait at; once opened a gate stays open.
+function makeGates() {
+  const gates = new Map();  // name -> { promise, resolve }
+  const gate = (name) => {
+    if (!gates.has(name)) {
+      let resolve;
+      const promise = new Promise((r) => { resolve = r; });
+      gates.set(name, { promise, resolve });
+    }
+    return gates.get(name);
+  };
+  return {
+    opened: (name) => gate(name).promise,
+    open: (name) => gate(name).resolve(),
+  };
+}
+
 export async function startHttpsServer({ dir, routes = {}, hosts = TEST_HOSTS } = {}) {
   const folder = dir ?? fs.mkdtempSync(path.join(os.tmpdir(), 'vl-https-'));
   const ownFolder = dir == null;
@@ -157,6 +178,7 @@ export async function startHttpsServer({ dir, routes = {}, hosts = TEST_HOSTS } 
   const counters = new Map();
   const requests = [];
   const sockets = new Set();
+  const gates = makeGates();
 
   const server = https.createServer({ key, cert }, (req, res) => {
     requests.push({ method: req.method, path: req.url, host: req.headers.host ?? '', headers: req.headers });
@@ -167,7 +189,7 @@ export async function startHttpsServer({ dir, routes = {}, hosts = TEST_HOSTS } 
       route = route.sequence[Math.min(n, route.sequence.length - 1)];
     }
     if (!route) route = { status: 404, body: 'not found' };
-    answer(route, req, res).catch(() => req.socket.destroy());
+    answer(route, req, res, gates).catch(() => req.socket.destroy());
   });
   server.on('connection', (socket) => {
     sockets.add(socket);
@@ -190,6 +212,7 @@ export async function startHttpsServer({ dir, routes = {}, hosts = TEST_HOSTS } 
       table = next;
       counters.clear();
     },
+    open: gates.open,
     async close() {
       for (const socket of sockets) socket.destroy();
       await new Promise((resolve) => server.close(resolve));
@@ -219,11 +242,16 @@ async function main() {
     } else if (message.requests) {
       const list = server.requests.splice(0);
       say({ requests: list.map(({ method, path: p, host, headers }) => ({ method, path: p, host, headers })) });
+    } else if (typeof message.open === 'string') {
+      server.open(message.open);
+      say({ ok: true });
     } else {
       say({ error: 'unknown message' });
     }
   }
   await server.close();
+  // Answers still waiting (a long delay, a shut gate) must not keep the process.
+  process.exit(0);
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {

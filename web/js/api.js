@@ -16,7 +16,11 @@ export const checkForUpdates = () => invoke('check_for_updates');
 export const openDownload = (url) => invoke('open_download', { url });
 
 // Songs
-export const searchSongs = (query, lang) => invoke('search_songs', { query, lang });
+// `caller` names the view that searches: only that view's next search makes the
+// library stop this one (answering "Search cancelled", an answer the view no
+// longer waits for). Without it no other search stops this one.
+export const searchSongs = (query, lang, caller) =>
+  invoke('search_songs', caller ? { query, lang, caller } : { query, lang });
 export const songLanguages = () => invoke('song_languages');
 export const createSong = (song) => invoke('create_song', { song });
 export const updateSong = (id, song) => invoke('update_song', { id, song });
@@ -40,6 +44,7 @@ export const renameMedia = (id, name) => invoke('rename_media', { id, name });
 export const mediaUsage = (id) => invoke('media_usage', { id });
 export const deleteMedia = (id) => invoke('delete_media', { id });
 export const touchMedia = (id) => invoke('touch_media', { id });
+export const markMediaAudio = (id) => invoke('mark_media_audio', { id });
 
 // Themes and fonts
 export const listThemes = () => invoke('list_themes');

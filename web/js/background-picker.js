@@ -87,6 +87,7 @@ export function openBackgroundPicker({
     getLabel: (m) => m.name,
     onSelect: (m) => {
       state.mediaId = m.id;
+      choiceMade();
       drawPreview();
     },
   });
@@ -136,7 +137,13 @@ export function openBackgroundPicker({
     if (index >= 0) {
       list.select(index, { notify: false });
       state.mediaId = selectId;
+      choiceMade();
     }
+  }
+
+  // The note that nothing was chosen goes once something is.
+  function choiceMade() {
+    if (error.textContent === NOTHING_CHOSEN && choiceOf(state)) error.textContent = '';
   }
 
   function drawPreview() {

@@ -24,8 +24,13 @@ function hint(text) {
   return el('p', 'form-hint', text);
 }
 
+// Each picker searches as a caller of its own, so that neither the Songs tab's
+// searches nor an earlier picker's stop its searches.
+let pickersOpened = 0;
+
 export function openSongPicker({ onPick }) {
   let seq = 0;
+  const caller = `song-picker-${++pickersOpened}`;
   const box = input('song-picker-search', '', 'Search title or lyrics');
   const list = createListbox({
     label: 'Songs',
@@ -44,7 +49,7 @@ export function openSongPicker({ onPick }) {
   async function searchNow() {
     const mine = ++seq;
     try {
-      const hits = await api.searchSongs(box.value, null);
+      const hits = await api.searchSongs(box.value, null, caller);
       if (mine === seq) list.setItems(Array.isArray(hits) ? hits : []);
     } catch (failure) {
       if (mine === seq) form.fail(errorText(failure));

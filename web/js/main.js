@@ -14,7 +14,7 @@ import { createStore } from './store.js';
 import { getFlag, setFlag, getJson } from './prefs.js';
 import { initShortcuts, on, isTextTarget } from './shortcuts.js';
 import { initErrorLog, reportError } from './error-log.js';
-import { initCloseGuard } from './shell/close-guard.js';
+import { commitFocusedField, initCloseGuard } from './shell/close-guard.js';
 import { readDisplay } from './output-state.js';
 import { createBibleShell, pickVersion } from './bible-shell.js';
 import { exportLookup, importOptional, loadModules } from './shell/modules.js';
@@ -111,6 +111,9 @@ async function start() {
     if (!TABS.includes(tab)) return;
     const leaving = store.get().tab;
     if (SEARCH_TABS[leaving] && search) searchText[leaving] = search.value;
+    // What is typed in the tab being left is committed before it hides.
+    const region = document.querySelector(`.region[data-tab="${leaving}"]`);
+    if (region) commitFocusedField(region);
     store.set({ tab });
   };
 

@@ -295,7 +295,14 @@ export function createAudioPlayer(m, { repeat = false, onRepeat = null } = {}) {
 
 export function createVideoPlayer(m, { start = null, autoplay = true, repeat = false, onRepeat = null } = {}) {
   let ownLoop = !!repeat;
+  // A Repeat press not yet confirmed by a report: shown at once, kept until the
+  // place reports that loop state (or stops reporting this video).
+  let askedLoop = null;
   const reported = () => (shown && shown.mediaId === m.id ? shown : null);
+  const loopShown = (s) => {
+    if (!s || !!s.loop === askedLoop) askedLoop = null;
+    return s ? askedLoop ?? !!s.loop : ownLoop;
+  };
   return buildPlayer(m, {
     state() {
       const s = reported();
@@ -306,7 +313,7 @@ export function createVideoPlayer(m, { start = null, autoplay = true, repeat = f
         dur: s ? Number(s.duration) || 0 : 0,
         error: false,
         volume: s ? (s.muted ? 0 : Number(s.volume) || 0) : 1,
-        loop: s ? !!s.loop : ownLoop,
+        loop: loopShown(s),
       };
     },
     toggle() {
@@ -321,7 +328,10 @@ export function createVideoPlayer(m, { start = null, autoplay = true, repeat = f
     },
     setLoop(value) {
       ownLoop = value;
-      if (reported()) send({ type: 'loop', value });
+      if (reported()) {
+        askedLoop = value;
+        send({ type: 'loop', value });
+      }
       onRepeat?.(value);
     },
     seek(fraction) {

@@ -169,6 +169,11 @@ const imageThumb = (url) => underTimeout('img', async ({ node }) => {
   return toJpeg(node, node.naturalWidth, node.naturalHeight);
 });
 
+// A file of the video kind with no picture in it (an MP4 holding only sound):
+// the engine loads it with no video track and a frame of 0 by 0.
+const hasNoPicture = (node) => !node.videoWidth && !node.videoHeight && !(node.videoTracks?.length > 0);
+
+// The thumbnail's bytes, or null for a file that turned out to hold sound only.
 const videoThumb = (url) => underTimeout('video', async (element) => {
   const { node } = element;
   node.muted = true;
@@ -177,6 +182,7 @@ const videoThumb = (url) => underTimeout('video', async (element) => {
   const loaded = element.once('loadeddata');
   node.src = url;
   await loaded;
+  if (hasNoPicture(node)) return null;
   const seeked = element.once('seeked');
   node.currentTime = thumbTime(node.duration);
   await seeked;
@@ -196,14 +202,21 @@ function unusableText(m) {
   return `"${m.name}" is not an image this app can read.`;
 }
 
+// Proves the page can use the file and stores its thumbnail; answers the
+// record as the library now holds it (a video without a picture is audio).
 async function proveUsable(m) {
   const url = mediaUrl(m);
   if (m.kind === 'audio') {
     await audioCheck(url);
-    return;
+    return m;
   }
   const bytes = m.kind === 'video' ? await videoThumb(url) : await imageThumb(previewUrl(m));
+  if (bytes === null) {
+    await api.markMediaAudio(m.id);
+    return { ...m, kind: 'audio', thumb: null };
+  }
   await api.saveMediaThumb(m.id, bytes);
+  return m;
 }
 
 /**
@@ -227,10 +240,10 @@ export async function importFromPaths(paths, store, onNote = () => {}) {
         note(String(outcome.error));
         continue;
       }
-      const m = outcome?.item;
+      let m = outcome?.item;
       if (!m) continue;
       try {
-        await proveUsable(m);
+        m = await proveUsable(m);
       } catch (failure) {
         // The operator gets the kind's message; the log keeps the engine's reason.
         reportError(`"${m.name}" failed its check: ${errorText(failure)}`, 'media import');

@@ -11,7 +11,7 @@ import { reportError } from './error-log.js';
 import { tagKind } from './slide-view.js';
 import { createCardView } from './song-editor/card-view.js';
 import {
-  KINDS, cardsFromSlides, cardsHaveLyrics, cardsToStanzas, droppedLineCount, isBlank, newCard, pastedCards,
+  KINDS, cardProblem, cardsFromSlides, cardsHaveLyrics, cardsToStanzas, droppedLineCount, isBlank, newCard, pastedCards,
   sameCardKey, storedLabel, verseNumbers,
 } from './song-editor/cards.js';
 
@@ -217,6 +217,18 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
     note.textContent = `Split into ${slides.length} slides. Check the types and move them around if needed.`;
   }
 
+  // The first card whose words the lyric text would turn into something else is
+  // refused, with its reason in the card; true when one was.
+  function refuseCard() {
+    for (const entry of entries) {
+      const found = cardProblem(entry.card);
+      if (!found) continue;
+      entry.view.refuse(found);
+      return true;
+    }
+    return false;
+  }
+
   // -- views ------------------------------------------------------------------
 
   const tabs = createTabs({
@@ -238,6 +250,7 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
     switching = true;
     try {
       if (next === 'text') {
+        if (refuseCard()) return;
         text.value = await composeBody(cardsToStanzas(entries.map((e) => e.card)));
       } else {
         const slides = await previewSlides(text.value);
@@ -283,7 +296,9 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
       else entries[0]?.view.focusLyrics();
       return;
     }
-    const payload = { title: title.value, lang, author: author.value, key: musicalKey.value, ...lyricsOfInput() };
+    const lyricsInput = lyricsOfInput();
+    if (lyricsInput.stanzas && refuseCard()) return;
+    const payload = { title: title.value, lang, author: author.value, key: musicalKey.value, ...lyricsInput };
     saving = true;
     if (saveButton) saveButton.disabled = true;
     let id = song?.id;

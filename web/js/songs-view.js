@@ -137,14 +137,14 @@ export function createSongsView(context) {
     }
   }
 
-  // Searching. Every text goes out at once: the library stops a search that a
-  // newer one has overtaken, so typing never waits behind the answer to an old
-  // text, and only the newest answer is shown.
+  // Searching. Every text goes out at once: the library stops this view's
+  // search that a newer one of it has overtaken, so typing never waits behind
+  // the answer to an old text, and only the newest answer is shown.
   async function runSearch() {
     const seq = ++searchSeq;
     const { lang } = store.get();
     try {
-      const hits = await searchSongs(searchBox?.value ?? '', lang ? lang : null);
+      const hits = await searchSongs(searchBox?.value ?? '', lang ? lang : null, 'songs');
       if (seq !== searchSeq) return;
       const list = Array.isArray(hits) ? hits : [];
       songList.setItems(list);

@@ -12,10 +12,13 @@ const POSITION_KEYS = ['x', 'y', 'w', 'h'];
 const TEXT_MAX = 500;
 
 /**
- * `editor`: { change(), preview() }. `positionFields` collects the Left, Top,
- * Width and Height fields so a drag on the canvas can update them.
+ * `editor`: { change(), preview(), fieldChange() }; `fieldChange` commits an
+ * edit typed or picked in a field, which changes no row of the form.
+ * `positionFields` collects the Left, Top, Width and Height fields so a drag
+ * on the canvas can update them.
  */
 export function createFields(editor, positionFields) {
+  const fieldChange = () => (editor.fieldChange ?? editor.change)();
   function num(label, key, [min, max, step], unit, target) {
     const input = el('input', 'input num');
     input.type = 'text';
@@ -39,7 +42,7 @@ export function createFields(editor, positionFields) {
       if (error) return;
       obj[key] = value;
       show();
-      editor.change();
+      fieldChange();
     });
     input.addEventListener('keydown', (event) => {
       if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
@@ -80,7 +83,7 @@ export function createFields(editor, positionFields) {
       const o = target();
       if (!o) return;
       o[key] = hex;
-      editor.change();
+      fieldChange();
     });
     const extra = clear ? [button(clear, 'btn small', () => {
       const o = target();
@@ -120,7 +123,7 @@ export function createFields(editor, positionFields) {
       o[key] = cutToCodePoints(field.value, TEXT_MAX);
       editor.preview();
     });
-    field.addEventListener('change', () => editor.change());
+    field.addEventListener('change', () => fieldChange());
     return settingRow(label, field);
   }
 
@@ -133,7 +136,7 @@ export function createFields(editor, positionFields) {
     input.value = get() ?? '';
     input.addEventListener('change', () => {
       set(input.value);
-      editor.change();
+      fieldChange();
     });
     return settingRow(label, input);
   }

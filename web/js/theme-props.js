@@ -1,6 +1,7 @@
 // The properties pane of the theme editor: the fields of the selected layer, of
 // several picked layers, or of the whole theme, in tabs by kind.
 import { button, el } from './components/form.js';
+import { patchChildren } from './components/patch-tree.js';
 import { choiceRow, settingRow } from './components/setting-row.js';
 import { createTabs } from './components/tabs.js';
 import {
@@ -32,7 +33,21 @@ export function createThemeProps(form, editor) {
   let mode = 'layer';
   let tab = 'content';
   const positionFields = new Map(); // key -> { input, show }
-  const f = createFields(editor, positionFields);
+  // A field's own commit is drawn in place: rebuilding the form under a Tab
+  // that is moving the keyboard to the next field would lose the keyboard.
+  let inPlace = false;
+  const f = createFields({
+    change: () => editor.change(),
+    preview: () => editor.preview(),
+    fieldChange: () => {
+      inPlace = true;
+      try {
+        editor.change();
+      } finally {
+        inPlace = false;
+      }
+    },
+  }, positionFields);
 
   const layer = () => {
     const id = editor.selected();
@@ -155,11 +170,19 @@ export function createThemeProps(form, editor) {
   }
 
   function draw() {
-    // The form is built afresh; the field that had the keyboard gets it back,
-    // so holding an arrow key in a number field keeps stepping it.
+    // After a field's own commit the form is patched in place when no row came
+    // or went; a form built afresh gives the keyboard back to the field that
+    // had it.
     const focused = form.contains(document.activeElement) ? document.activeElement.getAttribute('aria-label') : null;
+    const shownFields = new Map(positionFields);
     positionFields.clear();
-    form.replaceChildren(modeBar(), ...formRows());
+    const rows = [modeBar(), ...formRows()];
+    if (inPlace && patchChildren(form, rows)) {
+      positionFields.clear();
+      for (const [key, entry] of shownFields) positionFields.set(key, entry);
+      return;
+    }
+    form.replaceChildren(...rows);
     if (focused) {
       const again = [...form.querySelectorAll('[aria-label]')].find((node) => node.getAttribute('aria-label') === focused);
       again?.focus({ preventScroll: true });

@@ -7,7 +7,7 @@ import { button, confirmDialog, el } from './components/form.js';
 import { createListbox } from './components/listbox.js';
 import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
-import { onCloseFlush } from './shell/close-guard.js';
+import { commitFocusedField, onCloseFlush } from './shell/close-guard.js';
 import { resolveBackground } from './background.js';
 import { updateDisplay } from './display.js';
 import { icon } from './icons.js';
@@ -19,7 +19,6 @@ import {
 } from './theme-layers.js';
 import { createThemeProps } from './theme-props.js';
 import { enrichTheme, loadThemes, onThemesReplacing, withThemeRow } from './theme.js';
-import { cutToCodePoints } from './theme-fields.js';
 import { SAMPLES, SAMPLE_INFO } from './theme-samples.js';
 
 const KIND_LABELS = {
@@ -39,7 +38,6 @@ const ADD_CHOICES = [
   ...Object.entries(SHAPE_LABELS).map(([value, label]) => ({ value, label })),
 ];
 const FILTER = { name: 'VesperLumen theme', extensions: ['vltheme'] };
-const NAME_MAX = 60;
 
 const errorText = (error) => String(error?.message ?? error);
 const copy = (value) => JSON.parse(JSON.stringify(value));
@@ -374,13 +372,14 @@ export function createThemeView({ store, api, root }) {
   }
 
   // ---- Editing ------------------------------------------------------------------------
-  const props = createThemeProps(byId('theme-form') ?? el('div'), {
+  const propsForm = byId('theme-form') ?? el('div');
+  const props = createThemeProps(propsForm, {
     theme: () => state.theme,
     selected: () => state.selected,
     picks: () => state.picks,
     name: () => state.name,
     rename: (text) => {
-      const name = cutToCodePoints(text.trim(), NAME_MAX);
+      const name = text.trim();
       if (name) state.name = name;
     },
     change: () => change(),
@@ -493,6 +492,8 @@ export function createThemeView({ store, api, root }) {
   function chooseTheme(id) {
     const row = store.get().themes?.[id];
     if (!row) return;
+    // A field still being typed in belongs to the theme being left.
+    commitFocusedField(propsForm);
     if (state.id !== id) saves.flush();
     state.id = id;
     state.name = row.name;
@@ -568,7 +569,7 @@ export function createThemeView({ store, api, root }) {
     if (state.id == null) return;
     await saves.flush();
     try {
-      const created = await api.createTheme(cutToCodePoints(`${state.name} copy`, NAME_MAX), copy(state.theme));
+      const created = await api.createTheme(`${state.name} copy`, copy(state.theme));
       await loadThemes(store);
       const id = created?.id ?? created;
       if (store.get().themes?.[id]) chooseTheme(id);

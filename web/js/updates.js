@@ -33,15 +33,17 @@ export function checkIsDue(now = Date.now()) {
 }
 
 // Resolves with {state, info}: "newer" or "current" with the back end's record,
-// "none" when the site has published nothing yet, "offline" for any failure.
+// "none" when the site has published nothing yet, "offline" for any failure,
+// with the back end's `message` saying which (no answer, an error status, a
+// redirect off the site, a file it could not read).
 export async function checkForUpdates(store) {
   const number = ++newestCheck;
   let result;
   try {
     const info = await api.checkForUpdates();
     result = info ? { state: info.newer ? 'newer' : 'current', info } : { state: 'none' };
-  } catch {
-    result = { state: 'offline' };
+  } catch (error) {
+    result = { state: 'offline', message: String(error?.message ?? error ?? '') };
   }
   if (number !== newestCheck) return result;
   if (result.state !== 'offline') setPref('lastUpdateCheck', String(Date.now()));

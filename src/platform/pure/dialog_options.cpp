@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/text.h"
+
 namespace vl {
 
 std::string filter_pattern(const std::string& extension) {
@@ -29,8 +31,8 @@ std::string filter_pattern(const std::string& extension) {
 Result<std::filesystem::path> with_extension(const std::filesystem::path& chosen, std::string_view extension) {
   bool plain = !extension.empty() && extension.size() <= 16 &&
                std::all_of(extension.begin(), extension.end(), [](unsigned char c) { return std::isalnum(c); });
-  if (!plain) return fail("Not a file extension: " + std::string(extension));
-  if (!chosen.is_absolute() || !chosen.has_filename()) return fail("Not a file path: " + chosen.string());
+  if (!plain) return fail("Not a file extension: " + text::excerpt(extension));
+  if (!chosen.is_absolute() || !chosen.has_filename()) return fail("Not a file path: " + text::excerpt(chosen.string()));
   std::string suffix = "." + std::string(extension);
   const std::string& text = chosen.native();
   auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };

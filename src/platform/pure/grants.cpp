@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "core/text.h"
+
 namespace vl {
 namespace {
 
@@ -99,9 +101,9 @@ Result<std::optional<std::string>> event_target(std::string_view label, std::str
     if (g.any_event) return target ? std::optional<std::string>(*target) : std::nullopt;
     for (auto e : g.own_events) own_event = own_event || e == event;
   }
-  if (!own_event) return fail("Event " + std::string(event) + " is not allowed in window " + window_name(label));
+  if (!own_event) return fail("Event " + text::excerpt(event) + " is not allowed in window " + window_name(label));
   if (target && *target != kControlWindow)
-    return fail("Events to window " + std::string(*target) + " are not allowed in window " + window_name(label));
+    return fail("Events to window " + text::excerpt(*target) + " are not allowed in window " + window_name(label));
   return std::optional<std::string>(kControlWindow);
 }
 

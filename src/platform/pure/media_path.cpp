@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/text.h"
+
 namespace vl {
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string refused(std::string_view path) {
-  return "Not a file in the media folder: " + std::string(path);
+  return "Not a file in the media folder: " + text::excerpt(path);
 }
 
 bool inside(const fs::path& file, const fs::path& folder) {

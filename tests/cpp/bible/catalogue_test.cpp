@@ -240,12 +240,13 @@ TEST_F(RemoteBibles, ReportsWhatKeptTheCatalogueAway) {
        [](BibleDownloadConfig& c) {
          c.site.api_prefix = "https://localhost:" + std::to_string(vl::testing::unused_port()) + "/";
        }},
-      {"a silent server", {{"delayMs", 4000}, {"body", "[]"}}, reach + "nothing arrived for 300 ms",
+      {"a silent server", {{"delayMs", 60'000}, {"body", "[]"}}, reach + "nothing arrived for 300 ms",
        [](BibleDownloadConfig& c) { c.site.read_timeout = 300ms; }},
+      // the deadline leaves the head seconds to arrive, so that it ends the trickle
       {"a trickling server",
-       {{"fill", {{"text", " "}, {"bytes", 200}}}, {"chunkBytes", 1}, {"chunkDelayMs", 50}},
+       {{"fill", {{"text", " "}, {"bytes", 1000}}}, {"chunkBytes", 1}, {"chunkDelayMs", 50}},
        reach,
-       [](BibleDownloadConfig& c) { c.site.catalogue_deadline = 600ms; }},
+       [](BibleDownloadConfig& c) { c.site.catalogue_deadline = 5s; }},
       {"a web page", {{"body", "<!doctype html><p>Hello</p>"}, {"headers", {{"content-type", "text/html"}}}}, unclear},
       {"an entry without a title", {{"body", R"([{"language":"English"}])"}}, unclear},
       {"a body cut short", {{"body", "[]"}, {"contentLength", 40}}, reach},

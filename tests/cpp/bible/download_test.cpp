@@ -13,6 +13,7 @@
 #include "bible/bible_download.h"
 #include "bible/registry.h"
 #include "catalogue_env.h"
+#include "support/eventually.h"
 #include "support/fault_file_system.h"
 
 using namespace std::chrono_literals;
@@ -21,20 +22,18 @@ namespace fs = std::filesystem;
 namespace vl::bible {
 namespace {
 
+using vl::testing::eventually;
 using vl::testing::FaultFileSystem;
-
-// Waits for a condition that another thread or process makes true.
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-  auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 class Downloads : public testing::CatalogueEnv {
  protected:
+  // A service that waits for a held or stalled answer as long as the test needs, however slow the machine.
+  static BibleDownloadConfig patient() {
+    auto c = config();
+    c.site.read_timeout = 10min;
+    return c;
+  }
+
   // The file of a revision, its verses marked with the word.
   fs::path bible_file(const std::string& id, std::int64_t revision, const std::string& word) {
     auto b = testing::english_bible("Bible " + id, word);
@@ -255,12 +254,8 @@ TEST_F(Downloads, AFailedDownloadLeavesTheInstalledVersionAsItWas) {
       {"a web page", {{"body", "<!doctype html><title>Sign in</title>"}}, kNotAValidBible},
       {"no file", {{"status", 404}}, reach + "the server answered with status 404"},
       {"a cut connection", {{"file", newer.string()}, {"dropAfter", 10'000}}, "Download failed: "},
-      {"a silent server", {{"file", newer.string()}, {"hangAfter", 10'000}}, "Download failed: nothing arrived",
-       [&] {
-         auto c = config();
-         c.site.read_timeout = 300ms;
-         use(c);
-       }},
+      // silent after the head; the read time-out gives the head seconds to come first
+      {"a silent server", {{"file", newer.string()}, {"hangAfter", 10'000}}, "Download failed: nothing arrived"},
       {"a redirect away", {{"status", 302}, {"headers", {{"location", server->url("/x", "other.localhost")}}}},
        "The server sent us somewhere we do not trust."},
       {"a failed rename", {{"file", newer.string()}}, kCouldNotSave,
@@ -291,12 +286,15 @@ TEST_F(Downloads, AFailedDownloadLeavesTheInstalledVersionAsItWas) {
 TEST_F(Downloads, OneDownloadOfAnIdAtATime) {
   offer_revision("web", 1, "first");
   ASSERT_TRUE(download("web"));
-  offer("web", {{"file", bible_file("web", 2, "second").string()}, {"delayMs", 1500}});
+  // The file waits until the other calls have been answered.
+  offer("web", {{"file", bible_file("web", 2, "second").string()}, {"gate", "second"}});
+  use(patient());
   Result<OJson> first;
   std::thread running([&] { first = download("web"); });
   ASSERT_TRUE(eventually([&] { return downloading("web"); }));
   EXPECT_EQ(download("web").error().message, kAlreadyDownloading);
   EXPECT_EQ(remove("web").error().message, kRemoveWhileDownloading);
+  server->open_gate("second");
   running.join();
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(revision_of("web"), 2);
@@ -380,7 +378,7 @@ TEST_F(Downloads, AKilledDownloadOrInstallLosesNoVersionAndLeavesNoStrayFile) {
     if (child == 0) {
       KillingFileSystem files(c.kill_at);
       dbs.files = &files;
-      (void)download_bible(dbs, host, config(), "web");
+      (void)download_bible(dbs, host, patient(), "web");
       ::_exit(0);
     }
     const fs::path part = dbs.bibles_dir / "web.sqlite.part";

@@ -35,6 +35,7 @@ TEST_F(LockOrder, ReadersAndRegistryChangesNeverDeadlock) {
   }
   open_crossrefs({{"JHN.3.16", "JHN.1.1", 3}, {"JHN.3.16", "GEN.1.1", 2}, {"JHN.3.16", "PSA.23.1", 1}});
 
+  constexpr int kRounds = 80;
   std::atomic<bool> stop = false;
   std::atomic<int> unexpected = 0, answered = 0;
   auto expect_ok_or_unknown = [&](const auto& r) {
@@ -67,20 +68,22 @@ TEST_F(LockOrder, ReadersAndRegistryChangesNeverDeadlock) {
   }
   std::thread changer([&] {
     std::mt19937 rng(99);
-    for (int round = 0; round < 80; ++round) {
+    for (int round = 0; round < kRounds; ++round) {
+      // Readers get between every two changes, however the threads are scheduled.
+      for (int seen = answered; answered == seen;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       std::size_t i = rng() % ids.size();
       EXPECT_TRUE(unregister_bible(dbs, ids[i]));
       EXPECT_TRUE(remove_search_index(dbs, ids[i]));
       auto bible = read_bible_file(files[i], true);
       ASSERT_TRUE(bible);
       EXPECT_TRUE(register_bible(dbs, std::move(*bible)));
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
 
   std::atomic<bool> done = false;
   std::thread watchdog([&] {
-    for (int i = 0; i < 600 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Long enough for a slow, busy machine: it only has to tell a deadlock.
+    for (int i = 0; i < 3000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!done) {
       fprintf(stderr, "lock order test hung: a deadlock\n");
       std::abort();
@@ -93,7 +96,7 @@ TEST_F(LockOrder, ReadersAndRegistryChangesNeverDeadlock) {
   watchdog.join();
 
   EXPECT_EQ(unexpected, 0);
-  EXPECT_GT(answered, 100);
+  EXPECT_GE(answered, kRounds);
   // Afterwards every version is back and the registry's halves agree.
   auto list = bible_versions(dbs).value();
   ASSERT_EQ(list.size(), ids.size());

@@ -139,6 +139,19 @@ TEST_F(Passages, PassageRefusesARepeatedVersionBeforeLocking) {
   EXPECT_EQ(bible_passage(dbs, {"en", "nope"}, "JHN", 3, 1, 2).error(), "unknown translation: nope");
 }
 
+// Three versions side by side is what the views show; a longer list is refused
+// before any version is looked up, however long it is.
+TEST_F(Passages, MoreThanThreeVersionsAreRefusedBeforeAnyIsRead) {
+  for (std::size_t n : {4u, 20000u}) {
+    std::vector<std::string> ids(n, "en");
+    ids.back() = "nope";
+    EXPECT_EQ(bible_chapter(dbs, ids, "JHN", 3).error(), "Choose at most three Bible versions.") << n;
+    EXPECT_EQ(bible_passage(dbs, ids, "JHN", 3, 1, 2).error(), "Choose at most three Bible versions.") << n;
+  }
+  EXPECT_EQ(bible_chapter(dbs, {"en", "en", "gaps"}, "JHN", 3).value()[1].texts.size(), 3u);
+  EXPECT_EQ(bible_passage(dbs, {"en", "mal", "gaps"}, "JHN", 3, 1, 2).value().size(), 2u);
+}
+
 TEST_F(Passages, BooksUseMalayalamNamesWhereTheTableHasThem) {
   auto ml = bible_books(dbs, "mal").value();
   ASSERT_EQ(ml.size(), 4u);

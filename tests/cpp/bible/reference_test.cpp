@@ -73,6 +73,16 @@ TEST(ReferenceParser, TypedReferences) {
   for (const auto& c : cases) EXPECT_EQ(parse_reference_text(books, c.input), c.expected) << c.input;
 }
 
+// However long a pasted text, it is no reference past kMaxReferenceBytes.
+TEST(ReferenceParser, ALongTextIsNoReference) {
+  auto books = english_books();
+  std::string typed = "John 3:16";
+  typed.resize(kMaxReferenceBytes, ' ');
+  EXPECT_EQ(parse_reference_text(books, typed), (R{"JHN", 3, 16, none}));
+  EXPECT_EQ(parse_reference_text(books, typed + " "), std::nullopt);
+  EXPECT_EQ(parse_reference_text(books, "John " + std::string(4 << 20, '1')), std::nullopt);
+}
+
 TEST(ReferenceParser, AbbreviationNeedsItsBookInTheVersion) {
   // "jn" names John only through the table; a version without John finds no book
   // by that name (no code, short name or long name begins with it).

@@ -9,6 +9,7 @@
 #include "bible/books.h"
 #include "bible/registry.h"
 #include "bible_env.h"
+#include "support/eventually.h"
 #include "support/files.h"
 
 namespace fs = std::filesystem;
@@ -138,14 +139,16 @@ TEST_F(Registry, RemovingTheSearchIndexWaitsForTheIndexLock) {
   std::ofstream(search_index_path(dbs, "web")) << "index";
   EXPECT_EQ(search_index_path(dbs, "web"), tmp / "search" / "web.fts");
   std::atomic<bool> removed = false;
+  std::atomic<pid_t> remover_id = 0;
   std::thread remover;
   {
     auto held = dbs.index_lock.lock().value();
     remover = std::thread([&] {
+      remover_id = ::gettid();
       EXPECT_TRUE(remove_search_index(dbs, "web"));
       removed = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(vl::testing::eventually([&] { return removed || (remover_id && vl::testing::thread_sleeps(remover_id)); }));
     EXPECT_FALSE(removed);
     EXPECT_TRUE(fs::exists(tmp / "search" / "web.fts"));
   }

@@ -8,6 +8,7 @@
 #include "bible/search.h"
 #include "bible/search_index.h"
 #include "bible_env.h"
+#include "support/eventually.h"
 #include "support/fault_file_system.h"
 
 namespace fs = std::filesystem;
@@ -176,8 +177,8 @@ TEST_F(Search, TheBuildDoesNotWaitForTheVersionsReaders) {
   {
     auto reader = handle->db.lock().value();  // a command reading the version meanwhile
     search = std::async(std::launch::async, [&] { return search_bible_blocking(dbs, "s", "earth"); });
-    for (int i = 0; i < 500 && !fs::exists(index()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(index())) << "the index was built while the version was locked";
+    EXPECT_TRUE(vl::testing::eventually([&] { return fs::exists(index()); }))
+        << "the index was built while the version was locked";
   }
   EXPECT_EQ(search.get().value().size(), 2u);
 }

@@ -23,6 +23,21 @@ TEST(StrictJson, KeepsValuesAndRejectsBrokenText) {
   EXPECT_FALSE(parse_json_strict(""));
 }
 
+// A pasted text inside a value, a key or a broken token is quoted by its start only.
+TEST(StrictJson, MessagesQuoteOnlyTheStartOfLongTexts) {
+  const std::string pasted(1 << 20, 'x');
+  const std::string start = std::string(100, 'x') + "\u2026";
+  EXPECT_EQ(read_i64(Json(pasted)).error(), "invalid type: string \"" + start + "\", expected i64");
+  EXPECT_EQ(describe_json(Json("short")), "string \"short\"");
+  EXPECT_EQ(parse_json_strict("{\"" + pasted + "\":1,\"" + pasted + "\":2}").error(), "duplicate field `" + start + "`");
+  for (const std::string& text : {"{\"a\":\"" + pasted, "[\"" + pasted + "\n\"]", "[" + pasted + "]"}) {
+    auto r = parse_json_strict(text);
+    ASSERT_FALSE(r);
+    EXPECT_LT(r.error().message.size(), 400u) << r.error().message.substr(0, 400);
+    EXPECT_NE(r.error().message.find("last read: '"), std::string::npos) << r.error().message.substr(0, 400);
+  }
+}
+
 TEST(StrictJson, ANulCharacterIsNoEndOfTheText) {
   using namespace std::string_literals;
   for (const std::string& text : {"{\"a\":1}\0junk"s, "{\"a\":\"x\0y\"}"s, "\0"s}) {

@@ -42,5 +42,18 @@ TEST(Text, Utf8Validity) {
   EXPECT_FALSE(is_utf8("\xED\xA0\x80"));  // a surrogate
 }
 
+// A quote is cut between characters, never inside one, and says it was cut.
+TEST(Text, ExcerptsCutBetweenCharacters) {
+  EXPECT_EQ(excerpt("short"), "short");
+  EXPECT_EQ(excerpt(std::string(100, 'x')), std::string(100, 'x'));
+  EXPECT_EQ(excerpt(std::string(101, 'x')), std::string(100, 'x') + "\u2026");
+  std::string malayalam;
+  for (int i = 0; i < 200; ++i) malayalam += "\u0D2E";
+  std::string cut = excerpt(malayalam, 3);
+  EXPECT_EQ(cut, "\u0D2E\u0D2E\u0D2E\u2026");
+  EXPECT_TRUE(is_utf8(excerpt(malayalam)));
+  EXPECT_EQ(excerpt("ab\xFF\xFF" "cd", 3), "ab\xFF\u2026");  // a stray byte counts as one
+}
+
 }  // namespace
 }  // namespace vl::text

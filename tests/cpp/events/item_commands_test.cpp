@@ -92,6 +92,10 @@ TEST_F(ItemCommandsTest, ValidationMessages) {
       {{{"kind", "bible"}, {"translations", {"A"}}, {"book", "JHN"}, {"chapter", 3}, {"verse_end", 3}},
        "Give the first verse too."},
       {{{"kind", "slide"}, {"body", " \r\n "}}, "Type the text for the slide."},
+      {{{"kind", "slide"}, {"body", std::string(kMaxItemTextBytes, 'x')}, {"title", "T"}},
+       "The text is too long: an item holds at most 256 KB of text."},
+      {{{"kind", "clock"}, {"title", std::string(kMaxItemTextBytes + 1, 'x')}},
+       "The text is too long: an item holds at most 256 KB of text."},
       {{{"kind", "slide"}, {"body", "x"}, {"lang", "e"}}, "Choose a language."},
       {{{"kind", "slide"}, {"body", "x"}, {"lang", "abcdefghij"}}, "Choose a language."},
       {{{"kind", "slide"}, {"body", "x"}, {"lang", "en_gb"}}, "Choose a language."},
@@ -122,6 +126,9 @@ TEST_F(ItemCommandsTest, ValidationMessages) {
     }
   }
   EXPECT_EQ(query_int("SELECT count(*) FROM event_items"), 0);
+  // At the limit an item is taken.
+  ok("add_event_item",
+     {{"eventId", event_}, {"item", {{"kind", "slide"}, {"body", std::string(kMaxItemTextBytes - 1, 'x')}, {"title", "T"}}}});
 }
 
 TEST_F(ItemCommandsTest, TimesOfDay) {

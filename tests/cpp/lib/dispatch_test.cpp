@@ -35,7 +35,7 @@ class DispatchTest : public ::testing::Test {
     Invocation inv{.name = std::move(name), .label = "main", .args = std::move(args)};
     bool handled = dispatcher_.dispatch(std::move(inv), [promise](Result<std::string> r) { promise->set_value(r); });
     if (!handled) return fail("not handled");
-    if (future.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return fail("no answer");
+    if (future.wait_for(std::chrono::minutes(2)) != std::future_status::ready) return fail("no answer");
     return future.get();
   }
 
@@ -139,7 +139,7 @@ TEST_F(DispatchTest, AnswersOnPoolThreads) {
   auto f = promise->get_future();
   ASSERT_TRUE(dispatcher_.dispatch({.name = "read_log"},
                                    [promise](Result<std::string>) { promise->set_value(std::this_thread::get_id()); }));
-  ASSERT_EQ(f.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(f.wait_for(std::chrono::minutes(2)), std::future_status::ready);
   EXPECT_NE(f.get(), main_id);
 }
 

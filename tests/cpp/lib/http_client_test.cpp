@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -218,44 +219,45 @@ TEST_F(HttpClientTest, AnswersErrorStatusesWithoutReadingTheirBody) {
   EXPECT_TRUE(r->body.empty());
 }
 
+// A time-out that a case needs the head to beat is the fixture's five seconds, so that
+// a busy machine's slow handshake never passes for a server that went silent.
 TEST_F(HttpClientTest, GivesUpOnSilentSlowAndBrokenServers) {
   server->set_routes({
-      {"/late", {{"delayMs", 4000}, {"body", "late"}}},
+      {"/late", {{"delayMs", 60'000}, {"body", "late"}}},
       {"/hang", {{"fill", {{"text", "h"}, {"bytes", 1000}}}, {"hangAfter", 10}}},
-      {"/trickle", {{"fill", {{"text", "t"}, {"bytes", 100}}}, {"chunkBytes", 1}, {"chunkDelayMs", 100}}},
+      {"/trickle", {{"fill", {{"text", "t"}, {"bytes", 1000}}}, {"chunkBytes", 1}, {"chunkDelayMs", 100}}},
       {"/drop", {{"fill", {{"text", "d"}, {"bytes", 1000}}}, {"dropAfter", 100}}},
       {"/short", {{"body", "abc"}, {"contentLength", 10}}},
       {"/garbage", {{"raw", "hello there\r\n\r\n"}}},
       {"/hangup", {{"drop", true}}},
   });
-  auto cfg = config();
-  cfg.read_timeout = 300ms;
-  cfg.deadline = 1500ms;
-  HttpClient client(cfg);
   struct Case {
     std::string url;
     bool in_body;
+    std::string text;  // part of the message, when given
+    std::function<void(HttpConfig&)> adjust = [](HttpConfig&) {};
   };
   const Case cases[] = {
-      {url("/late"), false},
-      {url("/hang"), true},
-      {url("/trickle"), true},  // never silent for long, but past the deadline
-      {url("/drop"), true},
-      {url("/short"), true},
-      {url("/garbage"), false},
-      {url("/hangup"), false},
-      {"https://localhost:" + std::to_string(testing::unused_port()) + "/", false},
+      {url("/late"), false, "nothing arrived for 300 ms", [](HttpConfig& c) { c.read_timeout = 300ms; }},
+      {url("/hang"), true, "nothing arrived for 5 seconds"},
+      // never silent for long, but past the deadline
+      {url("/trickle"), true, "timed out after", [](HttpConfig& c) { c.deadline = 5s; }},
+      {url("/drop"), true, ""},
+      {url("/short"), true, ""},
+      {url("/garbage"), false, ""},
+      {url("/hangup"), false, ""},
+      {"https://localhost:" + std::to_string(testing::unused_port()) + "/", false, ""},
   };
-  cfg.allowed = [](std::string_view) { return true; };
-  HttpClient anywhere(cfg);
   for (const auto& c : cases) {
-    auto r = anywhere.get(c.url);
+    auto cfg = config();
+    cfg.allowed = [](std::string_view) { return true; };
+    c.adjust(cfg);
+    auto r = HttpClient(cfg).get(c.url);
     ASSERT_FALSE(r) << c.url;
     EXPECT_EQ(r.error().kind, Kind::Transport) << c.url;
     EXPECT_EQ(r.error().in_body, c.in_body) << c.url << ": " << r.error().text;
+    EXPECT_NE(r.error().text.find(c.text), std::string::npos) << c.url << ": " << r.error().text;
   }
-  auto hang = client.get(url("/hang"));
-  EXPECT_EQ(hang.error().text, "nothing arrived for 300 ms");
 }
 
 }  // namespace

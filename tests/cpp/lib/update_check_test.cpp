@@ -185,7 +185,7 @@ class FetchUpdateInfo : public ::testing::Test {
   void SetUp() override { server->take_requests(); }
 
   static UpdateSite site() {
-    return UpdateSite{.host = server->host(), .ca_file = server->ca_file(), .read_timeout = 2s, .deadline = 5s};
+    return UpdateSite{.host = server->host(), .ca_file = server->ca_file(), .read_timeout = 10s, .deadline = 30s};
   }
   static std::string url(std::string_view path, std::string_view host = "localhost") { return server->url(path, host); }
   // Serves one feed answer and runs the check against it.
@@ -376,12 +376,16 @@ TEST_F(FetchUpdateInfo, CannotReachWhatItCannotTrustOrThatStaysSilent) {
   untrusted.ca_file.clear();  // the system's store does not know the test CA
   EXPECT_EQ(message(fetch_update_info(untrusted, "0.1.0")), unreachable);
 
+  // Silent before the head: far longer than the read time-out, however slow the machine.
   auto impatient = site();
   impatient.read_timeout = 300ms;
-  server->set_routes({{"/updates/latest.json", {{"delayMs", 4000}, {"body", "{}"}}}});
+  server->set_routes({{"/updates/latest.json", {{"delayMs", 60'000}, {"body", "{}"}}}});
   EXPECT_EQ(message(fetch_update_info(impatient, "0.1.0")), unreachable);
+  // Silent in the body: the read time-out leaves the head seconds to arrive first.
+  auto silent_body = site();
+  silent_body.read_timeout = 5s;
   server->set_routes({{"/updates/latest.json", {{"body", std::string(100, ' ')}, {"hangAfter", 10}}}});
-  EXPECT_EQ(message(fetch_update_info(impatient, "0.1.0")), "The update file could not be read.");
+  EXPECT_EQ(message(fetch_update_info(silent_body, "0.1.0")), "The update file could not be read.");
   server->set_routes({{"/updates/latest.json", {{"raw", "nonsense\r\n\r\n"}}}});
   EXPECT_EQ(message(fetch_update_info(site(), "0.1.0")), unreachable);
 

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "core/json_text.h"
 #include "lyrics/fts_query.h"
-#include "lyrics/song_search.h"
 #include "lyrics/search_turns.h"
+#include "lyrics/song_input.h"
+#include "lyrics/song_search.h"
 #include "song_fixtures.h"
 
 namespace vl::lyrics {
@@ -30,6 +32,44 @@ TEST_F(SongCommandsTest, ComposeBody) {
             "invalid args `stanzas` for command `compose_body`: command compose_body missing required key stanzas");
   EXPECT_EQ(call("compose_body", {{"stanzas", {{{"label", "x"}}}}}).error(),
             "invalid args `stanzas` for command `compose_body`: missing field `lyrics`");
+}
+
+// A song of up to 256 KB of text is taken by every command that reads one; a
+// longer one is refused with the message that names the limit, also when it
+// comes as stanzas or as a title, and nothing is stored.
+TEST_F(SongCommandsTest, SongsBeyondTheLimitAreRefused) {
+  auto id = create("Grace", "la");
+  std::string at_limit;  // with the title "T", the song is exactly at the limit
+  while (at_limit.size() + 3 < kMaxSongBytes) at_limit += "la\n";
+  at_limit.resize(kMaxSongBytes - 1, 'a');
+  const std::string beyond = at_limit + "\nla";
+  auto song = [](const std::string& body) { return Json{{"title", "T"}, {"lang", "en"}, {"body", body}}; };
+  auto as_stanza = [](const std::string& lyrics) { return Json::array({{{"label", "Verse"}, {"lyrics", lyrics}}}); };
+  struct Case {
+    const char* command;
+    std::function<Json(const std::string&)> args;
+    bool takes_the_limit;  // stanzas gain a header line
+  };
+  const Case cases[] = {
+      {"preview_slides", [](const std::string& b) { return Json{{"body", b}}; }, true},
+      {"compose_body", [&](const std::string& b) { return Json{{"stanzas", as_stanza(b)}}; }, false},
+      {"create_song", [&](const std::string& b) { return Json{{"song", song(b)}}; }, true},
+      {"create_song",
+       [&](const std::string& b) { return Json{{"song", {{"title", "T"}, {"lang", "en"}, {"stanzas", as_stanza(b)}}}}; },
+       false},
+      {"create_song", [](const std::string& b) { return Json{{"song", {{"title", b}, {"lang", "en"}, {"body", "T"}}}}; },
+       true},
+      {"update_song", [&](const std::string& b) { return Json{{"id", id}, {"song", song(b)}}; }, true},
+  };
+  for (const auto& c : cases) {
+    const auto stored = query_int(*dbs_.songs_db.lock().value(), "SELECT count(*) FROM songs");
+    auto refused = call(c.command, c.args(beyond));
+    ASSERT_FALSE(refused) << c.command;
+    EXPECT_EQ(refused.error(), "The song is too long: a song holds at most 256 KB of text.") << c.command;
+    EXPECT_EQ(query_int(*dbs_.songs_db.lock().value(), "SELECT count(*) FROM songs"), stored) << c.command;
+    EXPECT_EQ(ok("get_song", {{"id", id}})["body"], "la") << c.command;
+    if (c.takes_the_limit) EXPECT_TRUE(call(c.command, c.args(at_limit))) << c.command;
+  }
 }
 
 TEST_F(SongCommandsTest, CreateSearchUpdateDelete) {
@@ -213,29 +253,82 @@ TEST_F(SongCommandsTest, HugeQueriesAreSearchedByTheirFirstWords) {
   EXPECT_EQ(search_ids(beyond), Ids{id});  // the words past the bound are not read
 }
 
-// A search typed over stops: one still waiting for the library when a newer one
-// is asked for answers "Search cancelled", without a log line; the newer answers.
-TEST_F(SongCommandsTest, ASearchTypedOverIsCancelled) {
+// Only its own caller's newer search stops a search: one still waiting for the
+// library when the same view of the same window asks again answers "Search
+// cancelled", without a log line. Another view's search, the same view in
+// another window and a search that names no view all answer.
+TEST_F(SongCommandsTest, OnlyTheSameCallersNewerSearchStopsOne) {
   auto id = create("Grace", "x");
   int errors = error_line_count();
   SearchTurns& turns = song_search_turns();
   const auto before = turns.taken();
-  Result<OJson> older = fail(""), newer = fail("");
-  std::thread first, second;
+  struct Search {
+    std::string label;
+    Json args;
+    bool stopped;
+    Result<OJson> answer = fail("");
+  };
+  std::vector<Search> searches = {
+      {"main", {{"query", "gr"}, {"caller", "songs"}}, true},
+      {"main", {{"query", "gr"}, {"caller", "song-picker-1"}}, false},
+      {"main", {{"query", "gr"}}, false},
+      {"main", {{"query", "gr"}, {"caller", ""}}, false},
+      {"out-0", {{"query", "gr"}, {"caller", "songs"}}, false},
+      {"main", {{"query", "grace"}}, false},
+      {"main", {{"query", "grace"}, {"caller", "songs"}}, false},
+  };
+  std::vector<std::thread> threads;
   {
     auto held = dbs_.songs_db.lock().value();
-    first = std::thread([&] { older = call("search_songs", {{"query", "gr"}}); });
+    for (std::size_t i = 0; i < searches.size(); ++i) {
+      threads.emplace_back([&, i] {
+        CommandCall c(Invocation{"search_songs", searches[i].label, searches[i].args, std::nullopt, {}}, &dbs_, &host_);
+        searches[i].answer = run_command(registry_.find("search_songs")->body, c);
+      });
+      while (turns.taken() < before + i + 1) std::this_thread::yield();
+    }
+  }
+  for (auto& t : threads) t.join();
+  for (const auto& s : searches) {
+    SCOPED_TRACE(s.label + " " + s.args.dump());
+    if (s.stopped) {
+      ASSERT_FALSE(s.answer);
+      EXPECT_EQ(s.answer.error(), "Search cancelled");
+    } else {
+      ASSERT_TRUE(s.answer) << s.answer.error();
+      EXPECT_EQ(OJson::parse(json_text(*s.answer))[0]["id"], id);
+    }
+  }
+  EXPECT_EQ(error_line_count(), errors);
+  EXPECT_EQ(turns.callers(), 0u) << "every caller gave its place up";
+}
+
+// Calls arrive in order but may start in any order on the pool: one that came
+// before its caller's newer search, but starts after it, is already superseded
+// and never stops the newer one.
+TEST_F(SongCommandsTest, ASearchThatStartsLateDoesNotStopItsCallersNewerOne) {
+  auto id = create("Grace", "x");
+  auto search = [&](std::uint64_t order) {
+    Invocation inv{"search_songs", "main", {{"query", "grace"}, {"caller", "songs"}}, std::nullopt, {}};
+    inv.order = order;
+    CommandCall c(std::move(inv), &dbs_, &host_);
+    return run_command(registry_.find("search_songs")->body, c);
+  };
+  SearchTurns& turns = song_search_turns();
+  const auto before = turns.taken();
+  Result<OJson> newer = fail("");
+  std::thread first;
+  {
+    auto held = dbs_.songs_db.lock().value();
+    first = std::thread([&] { newer = search(8); });
     while (turns.taken() < before + 1) std::this_thread::yield();
-    second = std::thread([&] { newer = call("search_songs", {{"query", "grace"}}); });
-    while (turns.taken() < before + 2) std::this_thread::yield();
+    auto older = search(7);
+    ASSERT_FALSE(older);
+    EXPECT_EQ(older.error(), "Search cancelled");
   }
   first.join();
-  second.join();
-  ASSERT_FALSE(older);
-  EXPECT_EQ(older.error(), "Search cancelled");
   ASSERT_TRUE(newer) << newer.error();
-  EXPECT_EQ((*newer)[0]["id"], id);
-  EXPECT_EQ(error_line_count(), errors);
+  EXPECT_EQ(OJson::parse(json_text(*newer))[0]["id"], id);
 }
 
 TEST_F(SongCommandsTest, SongLanguagesOfAnEmptyLibrary) { EXPECT_EQ(ok("song_languages"), OJson::array()); }

@@ -65,6 +65,25 @@ TEST(ComposeSongBody, RoundTripsThroughTheParser) {
   EXPECT_EQ(compose_song_body(again), body);
 }
 
+TEST(ComposeSongBody, ANameWithAnAtSignComesBackWhole) {
+  struct Case { Opt label; Opt key; std::string header; Opt custom_key; };
+  const Case cases[] = {
+      {"Hymn @ 7pm", {}, "#Hymn @ 7pm @", {}},
+      {"Room @3", {}, "#Room @3 @", {}},
+      {"@", " ", "#@ @", {}},
+      {"Hymn @ 7pm", "x", "#Hymn @ 7pm @x", "x"},
+      {"Chorus", {}, "#Chorus", {}},
+  };
+  for (const auto& c : cases) {
+    std::string body = compose_song_body({stanza(c.label, c.key, "la")});
+    EXPECT_EQ(body, c.header + "\nla");
+    std::vector<Slide> slides = parse_lyrics(body);
+    ASSERT_EQ(slides.size(), 1u) << body;
+    EXPECT_EQ(slides[0].label, c.label) << body;
+    EXPECT_EQ(slides[0].custom_key, c.custom_key) << body;
+  }
+}
+
 SongInput input(std::string title, std::string lang, std::string body) {
   SongInput in;
   in.title = std::move(title);

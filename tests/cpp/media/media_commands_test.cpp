@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "media/media.h"
 #include "media_fixtures.h"
 #include "support/files.h"
@@ -153,13 +155,13 @@ TEST_F(MediaCommands, APoisonedStoreFailsEachPathWithoutALogLineAndKeepsNoCopy) 
   EXPECT_EQ(error_line_count(), errors);
   EXPECT_TRUE(testing::folder_names(dbs_.media_dir).empty());
 
-  for (const char* name : {"list_media", "rename_media", "media_usage", "delete_media", "touch_media"}) {
+  for (const char* name : {"list_media", "rename_media", "media_usage", "delete_media", "touch_media", "mark_media_audio"}) {
     auto r = call(name, {{"id", 1}, {"name", "x"}});
     ASSERT_FALSE(r) << name;
     EXPECT_EQ(r.error(), "poisoned lock: another task failed inside");
   }
   EXPECT_EQ(thumb(jpeg(10), {{"x-id", "1"}}).error(), "poisoned lock: another task failed inside");
-  EXPECT_EQ(error_line_count(), errors + 6) << "the lock is logged by every command";
+  EXPECT_EQ(error_line_count(), errors + 7) << "the lock is logged by every command";
 }
 
 TEST_F(MediaCommands, ListingPutsTheMostRecentlyUsedFirstThenTheNewest) {
@@ -199,6 +201,25 @@ TEST_F(MediaCommands, RenameAnswersItsMessagesUnlogged) {
                   .error()
                   .message.starts_with("invalid args `id` for command `rename_media`: "));
   EXPECT_EQ(error_line_count(), errors);
+}
+
+TEST_F(MediaCommands, AVideoWithoutAPictureIsKeptAsAudioAndNothingElseChangesKind) {
+  auto sound = add("sound.mp4", testing::ftyp_head("isom"))["id"].get<std::int64_t>();
+  auto picture = add("a.png")["id"].get<std::int64_t>();
+  int errors = error_line_count();
+  EXPECT_EQ(ok("mark_media_audio", {{"id", sound}}), nullptr);
+  auto listed = ok("list_media");
+  auto row = std::find_if(listed.begin(), listed.end(), [&](const OJson& m) { return m["id"] == sound; });
+  ASSERT_NE(row, listed.end());
+  EXPECT_EQ((*row)["kind"], "audio");
+  EXPECT_EQ((*row)["thumb"], nullptr);
+  EXPECT_EQ((*row)["path"], (dbs_.media_dir / (std::to_string(sound) + ".mp4")).string()) << "the file stays";
+
+  EXPECT_EQ(call("mark_media_audio", {{"id", sound}}).error(), "Only a video can be kept as audio.");
+  EXPECT_EQ(call("mark_media_audio", {{"id", picture}}).error(), "Only a video can be kept as audio.");
+  EXPECT_EQ(text("SELECT kind FROM media WHERE id=" + std::to_string(picture)), "image");
+  EXPECT_EQ(call("mark_media_audio", {{"id", picture + 100}}).error(), "Not found");
+  EXPECT_EQ(error_line_count(), errors) << "the program's own refusals are not logged";
 }
 
 TEST_F(MediaCommands, ThumbnailIdsAreParsedStrictly) {

@@ -98,6 +98,11 @@ class HttpsServer {
     Json answer = call(Json{{"routes", routes}});
     if (!answer.value("ok", false)) throw std::runtime_error("routes refused: " + answer.dump());
   }
+  // Lets the answers that wait at this gate (route key "gate") go on.
+  void open_gate(std::string_view name) {
+    Json answer = call(Json{{"open", name}});
+    if (!answer.value("ok", false)) throw std::runtime_error("gate refused: " + answer.dump());
+  }
   // The requests since the last call: [{method, path, host, headers}].
   Json take_requests() { return call(Json{{"requests", true}}).at("requests"); }
 

@@ -103,21 +103,24 @@ export function createCanvasEditor({
     const dir = event.target.closest('.canvas-handle')?.dataset.dir ?? null;
     drag = {
       mode: dir ? 'resize' : 'move', handle: dir ?? '', id, px: event.clientX, py: event.clientY,
-      start: { x: it.x, y: it.y, w: it.w, h: it.h }, moved: false,
+      start: { x: it.x, y: it.y, w: it.w, h: it.h }, moved: false, alt: event.altKey, last: null,
     };
     overlay.setPointerCapture?.(event.pointerId);
     event.preventDefault();
   });
 
-  overlay.addEventListener('pointermove', (event) => {
-    if (!drag) return;
-    const ddx = event.clientX - drag.px;
-    const ddy = event.clientY - drag.py;
+  // Where the drag stands: the pointer's place and modifiers as last seen. Alt
+  // also counts when it is pressed after the drag started (many window managers
+  // take Alt with a button press), and holding it still turns snapping off at once.
+  function dragTo({ clientX, clientY, shiftKey }) {
+    const ddx = clientX - drag.px;
+    const ddy = clientY - drag.py;
+    drag.last = { clientX, clientY, shiftKey };
     if (!drag.moved && Math.abs(ddx) + Math.abs(ddy) < CLICK_PX) return;
     drag.moved = true;
     const width = overlay.clientWidth || 1;
     const height = overlay.clientHeight || 1;
-    const snapping = !event.altKey;
+    const snapping = !drag.alt;
     const { rect, guides } = dragRect({
       start: drag.start,
       dx: (ddx / width) * 100,
@@ -126,12 +129,27 @@ export function createCanvasEditor({
       handle: drag.handle,
       lines: snapping ? snapLines(getItems(), drag.id) : null,
       threshold: { x: (SNAP_PX / width) * 100, y: (SNAP_PX / height) * 100 },
-      keepRatio: event.shiftKey,
+      keepRatio: shiftKey,
     });
     showGuides(guides);
     onChange?.(drag.id, rect);
     refresh();
+  }
+
+  overlay.addEventListener('pointermove', (event) => {
+    if (!drag) return;
+    drag.alt = event.altKey;
+    dragTo(event);
   });
+
+  const altChanged = (event) => {
+    if (!drag || event.key !== 'Alt' || drag.alt === (event.type === 'keydown')) return;
+    drag.alt = event.type === 'keydown';
+    event.preventDefault();
+    if (drag.last) dragTo(drag.last);
+  };
+  doc.addEventListener('keydown', altChanged, true);
+  doc.addEventListener('keyup', altChanged, true);
 
   const endDrag = () => {
     if (!drag) return;

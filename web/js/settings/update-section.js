@@ -9,12 +9,21 @@ import { SITE } from '../site.js';
 const AUTO_OPTIONS = [{ value: 'on', label: 'Once a day' }, { value: 'off', label: 'Never' }];
 const errorText = (error) => (error instanceof Error ? error.message : String(error ?? 'Unknown error'));
 
-/** The one line a check's answer gives; a newer version shows as its box instead. */
-export function resultLine(result) {
+/**
+ * The one line a check's answer gives; a newer version shows as its box instead.
+ * A failure other than no answer at all reads as the back end says what happened.
+ */
+export function resultLine(result, site = SITE) {
   switch (result?.state) {
     case 'current': return `You are up to date (version ${result.info?.current ?? ''}).`;
     case 'none': return 'No update has been published yet.';
-    case 'offline': return `Could not reach ${SITE}. Check the internet connection and try again.`;
+    case 'offline': {
+      const message = String(result.message ?? '').trim();
+      if (message === '' || message === `Could not reach ${site}.`) {
+        return `Could not reach ${site}. Check the internet connection and try again.`;
+      }
+      return message;
+    }
     default: return null;
   }
 }

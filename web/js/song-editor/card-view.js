@@ -33,6 +33,7 @@ export function createCardView(card, hooks) {
     label: 'Slide type',
     onChange: (value) => {
       card.kind = value;
+      showProblem(null);
       hooks.onEdit(true);
     },
   });
@@ -132,7 +133,17 @@ export function createCardView(card, hooks) {
   autoHead.append(el('span', 'hint', 'Automatic (used when the box below is empty)'), editThis);
   section.append(autoHead, auto, own);
 
-  root.append(head, lyrics, foot, section);
+  // What of the card the lyrics could not hold as typed; it goes with the next edit.
+  const problem = el('div', 'form-error card-problem');
+  problem.setAttribute('role', 'alert');
+  problem.hidden = true;
+  function showProblem(found) {
+    problem.textContent = found?.text ?? '';
+    problem.hidden = !found;
+  }
+  root.addEventListener('input', () => showProblem(null));
+
+  root.append(head, lyrics, problem, foot, section);
 
   // Answers to earlier readings are dropped once a newer one was asked for.
   let readSeq = 0;
@@ -204,6 +215,12 @@ export function createCardView(card, hooks) {
     },
     focusLyrics() {
       lyrics.focus();
+    },
+    /** Shows what cannot be kept (`cardProblem`) and puts the keyboard on that field. */
+    refuse(found) {
+      showProblem(found);
+      root.scrollIntoView({ block: 'nearest' });
+      (found.field === 'hotkey' ? key : lyrics).focus();
     },
     focusStart() {
       if (card.kind === 'custom') name.focus();

@@ -1,6 +1,7 @@
 // The song editor's stanza cards as data: kinds and their stored labels, cards
 // from parsed slides and back to stanzas for the composer, numbering and hints,
-// and what a switch from the text to the cards would leave out. No DOM here.
+// what of a card the lyric format would not give back, and what a switch from
+// the text to the cards would leave out. No DOM here.
 
 export const KINDS = [
   { id: 'verse', menu: 'Verse', label: 'Verse' },
@@ -148,4 +149,39 @@ export function droppedLineCount(text, slides) {
     if (slide.label != null) kept += 1;
   }
   return Math.max(0, written - kept);
+}
+
+// Refusals of what the lyric format cannot give back as the operator typed it.
+export const TILDE_LINE = 'A line that starts with ~ would become a transliteration. '
+  + 'Put it in the transliteration box, or start the line with another character.';
+export const HASH_LINE = 'A first line that starts with # would become the name of the slide. '
+  + 'Choose a slide type, or start the line with another character.';
+export const BAD_HOTKEY = 'The hotkey must be a letter or a digit.';
+
+const TRIM_WHITE = new RegExp(`^[${WHITE}]+|[${WHITE}]+$`, 'g');
+const trimWhite = (text) => text.replace(TRIM_WHITE, '');
+const HOTKEY = /^[\p{Alphabetic}\p{N}]$/u;
+
+// Whether the parser would read this first line of a block as its header.
+function readsAsHeader(line) {
+  const trimmed = trimWhite(line);
+  if (!trimmed.startsWith('#')) return false;
+  const rest = trimWhite(trimmed.slice(1));
+  const at = rest.lastIndexOf('@');
+  return at < 0 ? rest !== '' : trimWhite(rest.slice(0, at)) !== '';
+}
+
+/**
+ * What of a card would not come back as typed once it is lyric text: a lyric
+ * line read as a transliteration, a first line read as the slide's name, a
+ * hotkey the parser ignores. Answers { field: 'lyrics' | 'hotkey', text } or null.
+ */
+export function cardProblem(card) {
+  const lines = String(card.lyrics ?? '').split('\n').filter((line) => !BLANK_LINE.test(line));
+  if (lines.some((line) => line.replace(LEADING_WHITE, '').startsWith('~'))) return { field: 'lyrics', text: TILDE_LINE };
+  const labelled = storedLabel(card) != null;
+  if (!labelled && lines.length && readsAsHeader(lines[0])) return { field: 'lyrics', text: HASH_LINE };
+  const key = trimWhite(card.hotkey ?? '');
+  if (labelled && key !== '' && !HOTKEY.test(key)) return { field: 'hotkey', text: BAD_HOTKEY };
+  return null;
 }

@@ -215,6 +215,8 @@ export function createBackground(host, { video: playsVideo, onVideo, playItems }
       }
       case 'loop':
         video.loop = Boolean(cmd.value);
+        // No media event follows a loop change: the control window learns it here.
+        report(videoStateOf(video));
         break;
       case 'mute':
         video.muted = Boolean(cmd.muted);
