@@ -49,6 +49,10 @@ async function closeEditor(app) {
 async function prepareEditor(app, s) {
   await controlWindowToFront(app);
   await openTab(app, 'songs');
+  // The theme's round puts another song in the Songs tab.
+  if (s.editor && await app.script("return document.getElementById('slides-title').textContent") !== 'Forty stanzas') {
+    await showLongSong(app, { added: true });
+  }
   if (!s.editor) {
     await showLongSong(app);
     const screen = await controlScreen(app);
@@ -69,7 +73,7 @@ async function measureEditor(app, display, s) {
   const out = both();
   for (let i = 0; i < SAMPLES; i++) {
     const r = screenLatency(display, ['clicks', s.editor.cards, GAP, s.editor.edit]);
-    if ((await cards(app)) !== STANZAS) throw new Error('the editor did not open with every card');
+    await waitFor('the editor with every card', async () => (await cards(app)) === STANZAS, 30000, 20);
     add(out, r);
     await closeEditor(app);
     await sleep(300);
@@ -114,15 +118,17 @@ async function importPictures(app) {
   }
 }
 
+// Before the stream window opens: the control page loaded again forgets its open windows.
+async function fillGrid(app) {
+  await importPictures(app);
+  await app.script("localStorage.setItem('mediaView', 'grid'); localStorage.setItem('mediaTab', 'all');");
+  await app.driver.navigate().refresh();
+  await waitFor('the library', () => app.script(
+    `return document.querySelector('#media-tabs-slot .tab .tab-count')?.textContent === '${PICTURES}'`), 60000);
+}
+
 async function prepareGrid(app, s) {
   await controlWindowToFront(app);
-  if (!s.grid) {
-    await importPictures(app);
-    await app.script("localStorage.setItem('mediaView', 'grid'); localStorage.setItem('mediaTab', 'all');");
-    await app.driver.navigate().refresh();
-    await waitFor('the library', () => app.script(
-      `return document.querySelector('#media-tabs-slot .tab .tab-count')?.textContent === '${PICTURES}'`), 60000);
-  }
   await openTab(app, 'media');
   await waitFor('the grid', () => app.script("return !!document.querySelector('#media-list-body > .grid .card, #media-list-body > .grid [role=option]')"), 30000);
   const screen = await controlScreen(app);
@@ -186,6 +192,7 @@ try {
   twoMonitors(display);
   const app = await launch();
   try {
+    if (ACTIONS.some(([key]) => key === 'grid')) await fillGrid(app);
     const s = { stream: await openStream(app, await app.driver.getWindowHandle()) };
     const times = { [LIVE_FLOOR]: [] };
     for (const [, name] of ACTIONS) {

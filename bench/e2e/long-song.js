@@ -16,10 +16,10 @@ export function longSong() {
   return stanzas.join('\n\n');
 }
 
-/** Adds the song and shows it in the Songs tab's slides, ready for its Edit button. */
-export async function showLongSong(app) {
+/** Adds the song (unless `added` before) and shows it in the Songs tab's slides, ready for its Edit button. */
+export async function showLongSong(app, { added = false } = {}) {
   await openTab(app, 'songs', 30000);
-  await app.api('createSong', { title: 'Forty stanzas', lang: 'ml', body: longSong() });
+  if (!added) await app.api('createSong', { title: 'Forty stanzas', lang: 'ml', body: longSong() });
   await app.script(`const box = document.getElementById('search');
     box.value = 'Forty stanzas'; box.dispatchEvent(new Event('input'));`);
   await waitFor('the long song listed', () => app.script(
