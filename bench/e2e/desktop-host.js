@@ -4,41 +4,15 @@
 //   bridge  round trip of get_app_version from the page through the bridge and back
 //           (mean of a batch per run; the page clock is too coarse for single calls)
 // Run: node bench/e2e/desktop-host.js [runs]   (VL_BINARY picks another build, as in the tests)
-import fs from 'node:fs';
 import { launch, pidsWithDataHome, stopAll } from '../../tests/e2e/harness.js';
+import { comm, memoryKb, startEpochMs } from './process-stats.js';
 
 const runs = Number(process.argv[2] || 5);
-const CLK_TCK = 100;  // Linux user HZ
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
-
-// Epoch milliseconds at which a process started (10 ms resolution).
-function startEpochMs(pid) {
-  const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const startTicks = Number(fields[19]);
-  const uptime = Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
-  const bootEpochMs = Date.now() - uptime * 1000;
-  return bootEpochMs + (startTicks / CLK_TCK) * 1000;
-}
-
-function comm(pid) {
-  try { return fs.readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return ''; }
-}
-
-function memoryKb(pid) {
-  const out = { rss: 0, pss: 0 };
-  try {
-    for (const line of fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').split('\n')) {
-      const m = /^(Rss|Pss):\s+(\d+)/.exec(line);
-      if (m) out[m[1].toLowerCase()] = Number(m[2]);
-    }
-  } catch { /* gone */ }
-  return out;
-}
 
 const results = { start: [], rss: [], pss: [], bridge: [] };
 try {

@@ -75,7 +75,7 @@ void press_letters(Area area, int count, int gap_ms, std::vector<double>* times)
     const char* letters = "abcdefghijklmnopqrstuvwxyz";
     for (int i = 0; i < count; ++i) {
       char key[2] = {letters[i % 26], 0};
-      times->push_back(time_key(screen, area, key));
+      times->push_back(time_key(screen, area, key).first);
       std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
     }
     quit_soon();
@@ -136,6 +136,7 @@ struct LiveFloor {
   std::vector<double> times;
   FloorTimes parts;
   int loaded = 0;
+  bool awaiting_draw = false;
 };
 
 double since_key() { return ms_since(Clock::time_point(Clock::duration(last_key_sent.load()))); }
@@ -159,7 +160,9 @@ gboolean on_live_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
         if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
           // The page's clock is the wall clock: how long ago it ran, taken from now.
           double ago = static_cast<double>(g_get_real_time()) / 1000.0 - jsc_value_to_double(v);
-          static_cast<LiveFloor*>(d)->parts.ran.push_back(since_key() - ago);
+          auto* floor = static_cast<LiveFloor*>(d);
+          floor->parts.ran.push_back(since_key() - ago);
+          floor->awaiting_draw = true;
           g_object_unref(v);
         }
       },
@@ -184,7 +187,16 @@ void start_field(gpointer data) {
   press_letters({on_screen(f->sender, {100, 100, 1600, 80})}, f->count, f->gap_ms, &f->times);
 }
 
+constexpr const char* kBlankPage =
+    "<!doctype html><html><body style='margin:0;background:#fff'><p style='font:24px sans-serif'>blank</p>"
+    "</body></html>";
+
 }  // namespace
+
+void blank_windows(int count) {
+  for (int i = 0; i < count; ++i) open_page_window(kBlankPage, 1920 * i, 0, 1920, 1080, i == 0);
+  gtk_main();
+}
 
 std::vector<double> field_floor(int count) {
   LiveFloor f;
@@ -204,6 +216,14 @@ FloorTimes live_floor(int count, int x, int y, int gap_ms) {
   f.receiver = open_page_window(kReceiverPage, x, y, 1920, 1080, false);
   f.sender = open_page_window(kSenderPage, 0, 0, 1200, 760, true);
   g_signal_connect(f.sender.content, "script-message-with-reply-received::live", G_CALLBACK(on_live_message), &f);
+  // When the host has drawn the second window's new text into it: what is left
+  // after that is the X server's.
+  g_signal_connect_after(f.receiver.view, "draw", G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer d) -> gboolean {
+                           auto* floor = static_cast<LiveFloor*>(d);
+                           if (floor->awaiting_draw) floor->parts.drawn.push_back(since_key());
+                           floor->awaiting_draw = false;
+                           return FALSE;
+                         }), &f);
   webkit_user_content_manager_register_script_message_handler_with_reply(f.sender.content, "live", nullptr);
   after_load(f.sender.view, start_live, &f);
   after_load(f.receiver.view, start_live, &f);

@@ -6,6 +6,10 @@
 
 namespace glass {
 
+// `count` blank 1920x1080 windows side by side, each in its own web process, the
+// first focused; runs until the program is ended.
+void blank_windows(int count);
+
 // A blank 1920x1080 window with one text field: each key until its letter shows.
 std::vector<double> field_floor(int count);
 
@@ -14,9 +18,10 @@ std::vector<double> field_floor(int count);
 // each key is timed until that text changes on the screen, the next sent gap_ms
 // after. The second window's top-left corner is at x, y.
 // Besides the screen's times, when the host got each message and when the second
-// page ran the call that changed its text (its own clock, within a millisecond).
+// page ran the call that changed its text (its own clock, within a millisecond),
+// and when the host had drawn that window after it.
 struct FloorTimes {
-  std::vector<double> screen, host, ran;
+  std::vector<double> screen, host, ran, drawn;
 };
 FloorTimes live_floor(int count, int x, int y, int gap_ms);
 

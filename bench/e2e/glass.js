@@ -6,6 +6,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { binary } from '../../tests/e2e/harness.js';
+import { controlWindowToFront, switchToLabel, waitFor } from '../../tests/e2e/support.js';
+import { summary } from '../stats.mjs';
 
 export const tool = path.join(path.dirname(binary), 'screen_latency');
 
@@ -59,3 +61,59 @@ export async function screenOf(app, windowId) {
 /** The page rectangle { x, y, w, h } of the first element `selector` finds. */
 export const rectOf = (app, selector) => app.script(`const b = document.querySelector(arguments[0]).getBoundingClientRect();
   return { x: b.left, y: b.top, w: b.width, h: b.height };`, selector);
+
+/** The load averages (1, 5, 15 minutes) as the kernel gives them. */
+export const load = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+
+// The middle band of the stream window's text: every slide changes it.
+export async function streamArea(app, s) {
+  await app.driver.switchTo().window(s.handle);
+  await waitFor('text on the stream window', () => app.script("return !!document.querySelector('.layer-lyrics .line')"), 10000);
+  const g = await rectOf(app, '.layer-host > .layer');
+  await app.driver.switchTo().window(s.main);
+  return s.screen.area({ x: g.x, y: g.y + g.h / 2 - 200, w: g.w, h: 400 });
+}
+
+/**
+ * Opens the stream window and moves it onto the second monitor; answers its driver
+ * handle, the control window's (`main`) and where its page is on the screen.
+ */
+export async function openStream(app, main) {
+  await app.api('openStreamWindow');
+  const handle = await switchToLabel(app, 'out-stream');
+  const id = await waitFor('the stream window', () => windowNamed(app, 'VesperLumen Stream') || null, 10000);
+  app.x11('xdotool', ['windowmove', '--sync', id, '1920', '0']);
+  const screen = await screenOf(app, id);
+  await app.driver.switchTo().window(main);
+  return { handle, main, screen };
+}
+
+/** The control window in front, and where its page is on the screen. */
+export async function controlScreen(app) {
+  await controlWindowToFront(app);
+  return screenOf(app, windowNamed(app, 'VesperLumen'));
+}
+
+export const LIVE_FLOOR = 'floor: key -> second window of a bare engine program';
+
+/**
+ * The live-path floor, `samples` keys GAP_MS apart with its second window on the
+ * second monitor; the first key, which wakes the windows, is left out.
+ */
+export const liveFloor = (display, samples, gapMs) => screenLatency(display,
+  ['live', String(samples + 1), '1920', '0', String(gapMs)]).times.slice(1);
+
+/**
+ * Prints a table of the times of each action (name -> milliseconds, -1 for no change)
+ * with its median as a ratio to the median of `floor`, one of the names.
+ */
+export function printRatios(times, floor) {
+  const base = summary(times[floor].filter((t) => t >= 0)).median;
+  console.log('| on the glass | n | median ms | p95 ms | max ms | median / floor | no change |');
+  console.log('|---|---|---|---|---|---|---|');
+  for (const [name, xs] of Object.entries(times)) {
+    const seen = xs.filter((t) => t >= 0);
+    const m = summary(seen);
+    console.log(`| ${name} | ${m.n} | ${m.median} | ${m.p95} | ${m.max} | ${(m.median / base).toFixed(2)} | ${xs.length - seen.length} |`);
+  }
+}

@@ -13,45 +13,22 @@
 // each key or click comes a gap after the last change showed (700 ms: the slide's
 // fade has ended), the same for both.
 // Run: node bench/e2e/live-glass.js [rounds] [samples] [gap ms]   (VL_BINARY picks another build)
-import fs from 'node:fs';
 import path from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { ensureDisplay, launch, stopAll } from '../../tests/e2e/harness.js';
-import { controlWindowToFront, openTab, songLive, switchToLabel, waitFor } from '../../tests/e2e/support.js';
+import { controlWindowToFront, openTab, songLive, waitFor } from '../../tests/e2e/support.js';
 import {
   copyBundledBible, listRow, openBibleTab, openChapter, pickerText, toggleVersion, versesTitle, waitChapter,
 } from '../../tests/e2e/bible-support.js';
-import { summary } from '../stats.mjs';
-import { rectOf, screenLatency, screenOf, twoMonitors, windowNamed } from './glass.js';
+import {
+  controlScreen, LIVE_FLOOR, liveFloor, load, openStream, printRatios, rectOf, screenLatency, streamArea,
+  twoMonitors,
+} from './glass.js';
 
 const ROUNDS = Number(process.argv[2] || 3);
 const SAMPLES = Number(process.argv[3] || 20);
 const GAP_MS = String(Number(process.argv[4] || 700));
 const STEP_ITEMS = 200;
-
-// The middle band of the stream window's text: every slide changes it.
-async function streamArea(app, s) {
-  await app.driver.switchTo().window(s.handle);
-  await waitFor('text on the stream window', () => app.script("return !!document.querySelector('.layer-lyrics .line')"), 10000);
-  const g = await rectOf(app, '.layer-host > .layer');
-  await app.driver.switchTo().window(s.main);
-  return s.screen.area({ x: g.x, y: g.y + g.h / 2 - 200, w: g.w, h: 400 });
-}
-
-async function openStream(app, main) {
-  await app.api('openStreamWindow');
-  const handle = await switchToLabel(app, 'out-stream');
-  const id = await waitFor('the stream window', () => windowNamed(app, 'VesperLumen Stream') || null, 10000);
-  app.x11('xdotool', ['windowmove', '--sync', id, '1920', '0']);
-  const screen = await screenOf(app, id);
-  await app.driver.switchTo().window(main);
-  return { handle, main, screen };
-}
-
-async function controlScreen(app) {
-  await controlWindowToFront(app);
-  return screenOf(app, windowNamed(app, 'VesperLumen'));
-}
 
 async function prepareSlides(app, s) {
   await controlWindowToFront(app);
@@ -123,9 +100,6 @@ async function prepareItems(app, s) {
 const itemSteps = (display, s) => screenLatency(display, ['keys', s.itemArea, GAP_MS,
   ...Array.from({ length: SAMPLES }, () => 'Right')]).times;
 
-const liveFloor = (display) => screenLatency(display, ['live', String(SAMPLES + 1), '1920', '0', GAP_MS]).times.slice(1);
-
-const load = () => fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
 
 try {
   const display = await ensureDisplay({ width: 3840, height: 1080 });
@@ -148,27 +122,20 @@ try {
       ['Right -> next run-sheet item on the stream window', prepareItems, itemSteps],
       ['Psalm 119 opened, 3 versions -> Bible tab verse list', prepareChapters, chapterClicks],
     ];
-    const times = { floor: [] };
+    const times = { [LIVE_FLOOR]: [] };
     for (const [name] of actions) times[name] = [];
     const loads = [];
     for (let round = 0; round < ROUNDS; round++) {
       loads.push(load());
-      times.floor.push(...liveFloor(display));
+      times[LIVE_FLOOR].push(...liveFloor(display, SAMPLES, GAP_MS));
       for (const [name, prepare, measure] of actions) {
         await prepare(app, s);
         times[name].push(...measure(display, s));
       }
     }
     loads.push(load());
-    const floor = summary(times.floor.filter((t) => t >= 0));
     console.log(`load average at each round: ${loads.join(' | ')}`);
-    console.log('| on the glass | n | median ms | p95 ms | max ms | median / floor | no change |');
-    console.log('|---|---|---|---|---|---|---|');
-    for (const [name, xs] of Object.entries(times)) {
-      const seen = xs.filter((t) => t >= 0);
-      const m = summary(seen);
-      console.log(`| ${name === 'floor' ? 'floor: key -> second window of a bare engine program' : name} | ${m.n} | ${m.median} | ${m.p95} | ${m.max} | ${(m.median / floor.median).toFixed(2)} | ${xs.length - seen.length} |`);
-    }
+    printRatios(times, LIVE_FLOOR);
   } finally {
     await app.stop();
   }

@@ -9,14 +9,23 @@
 //       the host as a page message, the host has a second window (another web
 //       process, 1920x1080 at X, Y, never focused) change the text of a whole
 //       slide; each key is timed until that text changes on the screen, the next
-//       sent GAP_MS (120) after. Also prints when the host got each message and
-//       when the second page ran the change.
-//   screen_latency keys AREA GAP_MS KEY...
+//       sent GAP_MS (120) after. Also prints when the host got each message,
+//       when the second page ran the change and when the host drew it.
+//   screen_latency blank COUNT
+//       the floor of a start and of idle memory: COUNT blank 1920x1080 windows
+//       of the engine side by side, each in its own web process, until killed.
+//   screen_latency keys AREA GAP_MS[/SETTLE_MS] KEY...
 //       each key (an X keysym name: a, BackSpace, ...) is timed until the area
 //       changes; GAP_MS passes between a change and the next key; -1 when
-//       nothing changed within 5 s.
-//   screen_latency clicks AREA GAP_MS X,Y...
+//       nothing changed within 5 s. With SETTLE_MS, each is also timed until
+//       its last change before the area stayed still that long ("settled"),
+//       and the gap starts from there.
+//   screen_latency clicks AREA GAP_MS[/SETTLE_MS] X,Y...
 //       as keys, with a click of the first button at each point of the screen.
+//   screen_latency watch AREA SETTLE_MS TIMEOUT_MS
+//       reads the area until it changes and then settles, for a program that
+//       another starts once "watching" is on standard error; prints the wall
+//       clock (epoch ms) of the first read, the first change and the settling.
 //   screen_latency type AREA INTERVAL_MS TEXT
 //       types TEXT at one letter every INTERVAL_MS, without waiting, and reads
 //       the area throughout; once it has been still for 1.5 s, prints when
@@ -52,30 +61,52 @@ void print_result(const std::vector<double>& times) {
 }
 
 // Times `act` (a key or a click, given by each argument) on the area, one after
-// another with GAP_MS between a change and the next.
+// another with GAP_MS between a change (or its settling) and the next.
 template <class Act>
-int time_each(const Area& r, int gap_ms, int argc, char** argv, Act act) {
+int time_each(const Area& r, int gap_ms, double settle_ms, int argc, char** argv, Act act) {
   ScreenReader screen;
-  std::vector<double> times;
+  std::vector<double> times, settled;
   for (int i = 0; i < argc; ++i) {
-    std::optional<double> t = act(screen, r, argv[i]);
+    std::optional<Change> t = act(screen, r, argv[i], settle_ms);
     if (!t) return 2;
-    times.push_back(*t);
+    times.push_back(t->first);
+    settled.push_back(t->settled);
     std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
   }
-  print_result(times);
+  std::printf("{");
+  if (settle_ms > 0) print_times("settled", settled, false);
+  print_times("times", times, true);
+  std::printf("}\n");
   return 0;
 }
 
-std::optional<double> key(ScreenReader& screen, const Area& r, const char* name) { return time_key(screen, r, name); }
+std::optional<Change> key(ScreenReader& screen, const Area& r, const char* name, double settle_ms) {
+  return time_key(screen, r, name, settle_ms);
+}
 
-std::optional<double> click(ScreenReader& screen, const Area& r, const char* point) {
+std::optional<Change> click(ScreenReader& screen, const Area& r, const char* point, double settle_ms) {
   int x = 0, y = 0;
   if (std::sscanf(point, "%d,%d", &x, &y) != 2) {
     std::fprintf(stderr, "not a point: %s\n", point);
     return std::nullopt;
   }
-  return time_click(screen, r, x, y);
+  return time_click(screen, r, x, y, settle_ms);
+}
+
+double epoch_ms() { return static_cast<double>(g_get_real_time()) / 1000.0; }
+
+// Reads the area from now on, for a program started by someone else: the wall
+// clock of the first read, of the first change and of the last before it was
+// still for settle_ms.
+int watch_area(const Area& r, double settle_ms, double timeout_ms) {
+  ScreenReader screen;
+  const double start = epoch_ms();
+  const auto t0 = Clock::now();
+  std::fprintf(stderr, "watching\n");
+  Change c = watch(screen, r, t0, settle_ms, timeout_ms);
+  std::printf("{\"start\":%.2f,\"first\":%.2f,\"settled\":%.2f}\n", start, c.first < 0 ? -1 : start + c.first,
+              c.settled < 0 ? -1 : start + c.settled);
+  return c.first < 0 ? 1 : 0;
 }
 
 int type(const Area& r, int interval_ms, const char* text) {
@@ -127,16 +158,27 @@ int main(int argc, char** argv) {
     std::printf("{");
     print_times("host", t.host, false);
     print_times("ran", t.ran, false);
+    print_times("drawn", t.drawn, false);
     print_times("times", t.screen, true);
     std::printf("}\n");
     return 0;
   }
-  if ((mode == "keys" || mode == "clicks") && argc >= 5)
-    return mode == "keys" ? time_each(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4, key)
-                          : time_each(parse_area(argv[2]), std::atoi(argv[3]), argc - 4, argv + 4, click);
+  if (mode == "blank" && argc == 3) {
+    gtk_init(&argc, &argv);
+    blank_windows(std::atoi(argv[2]));
+    return 0;
+  }
+  if (mode == "watch" && argc == 5) return watch_area(parse_area(argv[2]), std::atof(argv[3]), std::atof(argv[4]));
+  if ((mode == "keys" || mode == "clicks") && argc >= 5) {
+    // GAP_MS/SETTLE_MS: also time each action until the area settles.
+    const char* slash = std::strchr(argv[3], '/');
+    const double settle_ms = slash ? std::atof(slash + 1) : 0;
+    return mode == "keys" ? time_each(parse_area(argv[2]), std::atoi(argv[3]), settle_ms, argc - 4, argv + 4, key)
+                          : time_each(parse_area(argv[2]), std::atoi(argv[3]), settle_ms, argc - 4, argv + 4, click);
+  }
   if (mode == "type" && argc == 5) return type(parse_area(argv[2]), std::atoi(argv[3]), argv[4]);
-  std::fprintf(stderr, "usage: screen_latency floor COUNT | live COUNT [X Y [GAP_MS]] | keys AREA GAP_MS KEY... | "
-                       "clicks AREA GAP_MS X,Y... | "
-                       "type AREA INTERVAL_MS TEXT\n");
+  std::fprintf(stderr, "usage: screen_latency floor COUNT | live COUNT [X Y [GAP_MS]] | blank COUNT | "
+                       "keys AREA GAP_MS[/SETTLE_MS] KEY... | clicks AREA GAP_MS[/SETTLE_MS] X,Y... | "
+                       "type AREA INTERVAL_MS TEXT | watch AREA SETTLE_MS TIMEOUT_MS\n");
   return 2;
 }

@@ -81,27 +81,46 @@ void ScreenReader::click() {
 
 namespace {
 
+Change watch_from(ScreenReader& screen, const Area& area, std::vector<char> shown, Clock::time_point t0,
+                  double settle_ms, double timeout_ms) {
+  Change c;
+  while (ms_since(t0) < timeout_ms) {
+    std::vector<char> seen = screen.read(area);
+    const double now = ms_since(t0);
+    if (seen != shown) {
+      shown = std::move(seen);
+      if (c.first < 0) c.first = now;
+      c.settled = now;
+      if (settle_ms <= 0) break;
+    } else if (c.first >= 0 && now - c.settled >= settle_ms) {
+      break;
+    }
+  }
+  return c;
+}
+
 template <class Act>
-double time_to_change(ScreenReader& screen, const Area& area, double timeout_ms, Act act) {
+Change time_to_change(ScreenReader& screen, const Area& area, double settle_ms, double timeout_ms, Act act) {
   std::vector<char> before = screen.read(area);
   auto t0 = Clock::now();
   last_key_sent = t0.time_since_epoch().count();
   act();
-  while (ms_since(t0) < timeout_ms) {
-    if (screen.read(area) != before) return ms_since(t0);
-  }
-  return -1;
+  return watch_from(screen, area, std::move(before), t0, settle_ms, timeout_ms);
 }
 
 }  // namespace
 
-double time_key(ScreenReader& screen, const Area& area, const char* key, double timeout_ms) {
-  return time_to_change(screen, area, timeout_ms, [&] { screen.press(key); });
+Change watch(ScreenReader& screen, const Area& area, Clock::time_point t0, double settle_ms, double timeout_ms) {
+  return watch_from(screen, area, screen.read(area), t0, settle_ms, timeout_ms);
 }
 
-double time_click(ScreenReader& screen, const Area& area, int x, int y, double timeout_ms) {
+Change time_key(ScreenReader& screen, const Area& area, const char* key, double settle_ms, double timeout_ms) {
+  return time_to_change(screen, area, settle_ms, timeout_ms, [&] { screen.press(key); });
+}
+
+Change time_click(ScreenReader& screen, const Area& area, int x, int y, double settle_ms, double timeout_ms) {
   screen.move_pointer(x, y);
-  return time_to_change(screen, area, timeout_ms, [&] { screen.click(); });
+  return time_to_change(screen, area, settle_ms, timeout_ms, [&] { screen.click(); });
 }
 
 void print_times(const char* name, const std::vector<double>& times, bool last) {

@@ -9,23 +9,11 @@
 // Run: node bench/e2e/song-editor.js [runs]   (VL_BINARY picks another build)
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from '../../tests/e2e/harness.js';
-import { openTab, waitFor } from '../../tests/e2e/support.js';
+import { waitFor } from '../../tests/e2e/support.js';
 import { summary } from '../stats.mjs';
+import { STANZAS, showLongSong } from './long-song.js';
 
 const RUNS = Number(process.argv[2] || 30);
-const STANZAS = 40;
-const CHORDS = ['G', 'C', 'D', 'Em', 'Am', 'F#m', 'Bb', 'D/F#'];
-
-function longSong() {
-  const stanzas = [];
-  for (let s = 0; s < STANZAS; s++) {
-    const lines = [s % 4 === 1 ? '#Chorus' : '#Verse'];
-    for (let l = 0; l < 4; l++) lines.push(`[${CHORDS[(s + l) % 8]}]കർത്താവ് എന്റെ ഇടയൻ [${CHORDS[l]}]line ${s}.${l}`);
-    if (s % 3 === 0) lines.push(`~ kartthaavu ente itayan ${s}`);
-    stanzas.push(lines.join('\n'));
-  }
-  return stanzas.join('\n\n');
-}
 
 // Page side: the time stamp of each click, and the end of the frame after the editor
 // holds `cards` stanza cards in the shown view.
@@ -65,15 +53,7 @@ async function clickAndWait(app, element) {
 async function main() {
   const app = await launch();
   try {
-    await openTab(app, 'songs', 30000);
-    await app.api('createSong', { title: 'Forty stanzas', lang: 'ml', body: longSong() });
-    await app.script(`const box = document.getElementById('search');
-      box.value = 'Forty stanzas'; box.dispatchEvent(new Event('input'));`);
-    await waitFor('the long song listed', () => app.script(
-      "return document.querySelector('#songs-body .row')?.textContent === 'Forty stanzas'"), 30000);
-    await app.driver.findElement({ css: '#songs-body .row' }).click();
-    await waitFor('the long song loaded', () => app.script(
-      "return document.getElementById('slides-title').textContent === 'Forty stanzas'"), 30000);
+    await showLongSong(app);
     await app.script(PROBE);
 
     const open = [];
@@ -85,7 +65,7 @@ async function main() {
     }
 
     await edit.click();
-    await waitFor('the editor', () => app.script("return document.querySelectorAll('.stanza-card').length === 40"));
+    await waitFor('the editor', () => app.script(`return document.querySelectorAll('.stanza-card').length === ${STANZAS}`));
     const tab = (label) => app.driver.findElement({ css: `.editor-tabs [data-tab="${label}"]` });
     const slides = [];
     for (let i = 0; i < RUNS; i++) {

@@ -164,3 +164,79 @@ test('a preview is the full stage scaled into its box, and shows a video as its 
   assert.equal(r.visible, true);
   assert.deepEqual(r.after, [360, 1440]);
 });
+
+test('a slide fitted before takes its kept size; a change of text, box, font, line height or language style is fitted anew', async () => {
+  const r = await inPage(`
+    const { fitCache } = await import('app://localhost/js/stage/fit-cache.js');
+    const lyrics = (...texts) => [{ ref: '', lines: texts.map((text) => ({ text, lang: 'en' })) }];
+    // Lines that fill the box's width before its height: a wider font makes them smaller.
+    const slideA = state({ columns: lyrics('Amazing grace how sweet', 'the sound that saved a', 'wretch like me I once') });
+    const slideB = state({ columns: lyrics('I once was lost', 'but now am found', 'was blind but now I see') });
+    const sizes = (el) => [...el.querySelectorAll('.layer-host > .layer')].map((l) => parseFloat(l.style.fontSize));
+    // A fit with nothing kept and no earlier size to start from.
+    const fresh = (slide) => {
+      fitCache.clear();
+      const s = makeStage(1600, 900);
+      s.stage.render(slide);
+      const out = sizes(s.el);
+      s.el.remove();
+      return out;
+    };
+    const freshA = fresh(slideA);
+    const { el, stage } = makeStage(1600, 900);
+    stage.render(slideB);
+    const kept = fitCache.size;
+    stage.render(slideA);
+    const again = { sizes: sizes(el), addedToCache: fitCache.size - kept };
+    const group = FALLBACK_THEME.layers[0];
+    const changes = {
+      text: state({ columns: lyrics('Amazing grace how sweet the sound', 'that saved a wretch like me', 'I once was lost',
+        'but now am found', 'was blind but now I see') }),
+      box: state({ theme: { ...FALLBACK_THEME, layers: [{ ...group, w: 40 }] }, columns: slideA.columns }),
+      font: state({ theme: { ...FALLBACK_THEME, font: 'DejaVu Sans Mono' }, columns: slideA.columns }),
+      lineHeight: state({ theme: { ...FALLBACK_THEME, line_height: 3 }, columns: slideA.columns }),
+      languageStyle: state({ columns: slideA.columns, display: { bg: '#000000', langFonts: { en: { scale: 50 } } } }),
+    };
+    const changed = {};
+    for (const [name, slide] of Object.entries(changes)) {
+      stage.render(slideA);
+      stage.render(slide);
+      changed[name] = { shown: sizes(el), fresh: fresh(slide) };
+    }
+    el.remove();
+    return { freshA, again, changed };
+  `);
+  assert.deepEqual(r.again.sizes, r.freshA);
+  assert.equal(r.again.addedToCache, 0, 'slide A measured again');
+  for (const [name, { shown, fresh }] of Object.entries(r.changed)) {
+    assert.equal(shown.length, 1, name);
+    // A search that starts from the last size may end up to 2 px from one that starts cold.
+    assert.ok(Math.abs(shown[0] - fresh[0]) <= 2, `${name}: shown ${shown}, fresh ${fresh}, slide A ${r.freshA}`);
+    assert.ok(Math.abs(fresh[0] - r.freshA[0]) > 2, `${name} does not change the fit: ${fresh} and ${r.freshA}`);
+  }
+});
+
+test('the next slide takes over the layer elements in place; a picture keeps its own', async () => {
+  const r = await inPage(`
+    const lyrics = (text) => [{ ref: 'Ps 23:' + text.length, lines: [{ text, lang: 'en' }] }];
+    const picture = blankLayer('p', 'image', { url: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', x: 0, y: 0, w: 10, h: 10 });
+    const withPicture = { ...FALLBACK_THEME, layers: [...FALLBACK_THEME.layers, picture] };
+    const { el, stage } = makeStage(1280, 720);
+    const tops = () => [...el.querySelectorAll('.layer-host > .layer')];
+    const look = () => tops().map((l) => ({ id: l.dataset.layerId, cls: l.className, text: l.textContent }));
+    stage.render(state({ theme: withPicture, columns: lyrics('The Lord is my shepherd') }));
+    const first = tops();
+    stage.render(state({ theme: withPicture, columns: lyrics('He makes me lie down') }));
+    const second = tops();
+    const shown = look();
+    stage.render(state({ theme: { ...FALLBACK_THEME, layers: [picture] }, columns: lyrics('in green pastures') }));
+    const onlyPicture = tops();
+    el.remove();
+    return { same: first.map((l, i) => l === second[i]), shown, keptPicture: onlyPicture[0] === first[1], count: onlyPicture.length };
+  `);
+  assert.deepEqual(r.same, [true, true]);
+  assert.deepEqual(r.shown.map((l) => [l.id, l.cls]), [['g1', 'layer layer-group'], ['p', 'layer layer-image']]);
+  assert.equal(r.shown[0].text, 'He makes me lie downPs 23:20');
+  assert.equal(r.keptPicture, true);
+  assert.equal(r.count, 1);
+});

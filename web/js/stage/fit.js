@@ -1,4 +1,5 @@
 // Text fitting: the largest font size at which a layer's text fits its box.
+import { fitKey } from './fit-cache.js';
 
 /**
  * Bisection over font sizes in pixels. `apply(size)` sets the size, `overflows()`
@@ -76,9 +77,11 @@ function coldGuess(el, available) {
 
 /**
  * Sizes a text layer or group. `fitted` maps layer ids to the size that fitted
- * last time; it is only a hint for the next search.
+ * last time; it is only a hint for the next search. With `cache` (and the key of
+ * what the element inherits, `inherited`), a layer whose markup, box and
+ * inherited style were fitted before takes that size without being measured.
  */
-export function fitLayer(el, layer, stageHeight, fitted) {
+export function fitLayer(el, layer, stageHeight, fitted, cache = null, inherited = '') {
   const fixed = layer.size_mode === 'fixed';
   const cap = fixed ? (stageHeight * Number(layer.size ?? 6)) / 100 : null;
   const apply = (px) => {
@@ -86,6 +89,19 @@ export function fitLayer(el, layer, stageHeight, fitted) {
   };
   apply(fixed ? cap : 16);
   if (fixed && layer.shrink === false) return cap;
+  const key = cache ? fitKey(el, inherited) : null;
+  const known = cache?.get(key);
+  if (known !== undefined) {
+    apply(known);
+    fitted.set(layer.id, known);
+    return known;
+  }
+  const size = measureFit(el, layer, fixed, cap, apply, fitted);
+  cache?.set(key, size);
+  return size;
+}
+
+function measureFit(el, layer, fixed, cap, apply, fitted) {
   const overflows = () => overflowsBox(el);
   if (fixed && !overflows()) return cap;
   const available = el.clientHeight - verticalPadding(el);

@@ -1,7 +1,9 @@
 // The theme's layers over the background: text kinds, groups, shapes and pictures,
 // each text layer sized to the largest font that fits its box.
 import { applyBorder, boxShadow, textShadow } from './box-style.js';
+import { fitCache, inheritedTextKey } from './fit-cache.js';
 import { fitLayer } from './fit.js';
+import { placeLayers } from './layer-places.js';
 import { fontStack, renderLines } from './fonts.js';
 import { buildShape } from './shapes.js';
 import { msToNextSecond, widestShape, widgetTicks, widgetTime } from './widget-time.js';
@@ -48,11 +50,12 @@ export function createLayerPainter(host) {
   const pictures = new Map();
   const fitted = new Map();
   let live = [];
-  let animated = [];
+  let animated = []; // drawn layers that play the slide transition: { el }
   let sized = []; // the drawn layers that are fitted: { el, layer }
   let info = {};
   let tick = null;
   let height = 0;
+  let inherited = ''; // what the drawn layers inherit, part of their fit keys
 
   function fillText(textEl, kind, layer, columns) {
     const cols = (columns || []).slice(0, MAX_COLUMNS);
@@ -153,6 +156,9 @@ export function createLayerPainter(host) {
     }
     return el;
   }
+
+  // A kept picture element is drawn again next time: no other layer takes it over.
+  const holdsNoPicture = (el) => !el.querySelector('img.layer-img') && !el.classList.contains('layer-image');
 
   function buildImage(layer, k) {
     let el = pictures.get(layer.id);
@@ -278,19 +284,27 @@ export function createLayerPainter(host) {
       }
       // The theme editor finds a dragged layer by it.
       el.dataset.layerId = String(layer.id);
-      for (let i = liveBefore; i < live.length; i++) live[i].top = { el, layer, fit };
-      built.push({ el, layer, fit });
-      if (ANIMATED_KINDS.has(layer.kind)) animated.push(el);
+      const entry = { el, layer, fit };
+      for (let i = liveBefore; i < live.length; i++) live[i].top = entry;
+      built.push(entry);
+      if (ANIMATED_KINDS.has(layer.kind)) animated.push(entry);
     }
     for (const id of pictures.keys()) if (!keepPictures.has(id)) pictures.delete(id);
-    host.replaceChildren(...built.map((b) => b.el));
+    placeLayers(host, built, holdsNoPicture);
     sized = built.filter((b) => b.fit);
-    refit();
+    inherited = sized.length ? inheritedTextKey(host) : '';
+    for (const b of sized) fitText(b);
   }
 
-  /** Fits the drawn text again, as it stands: a font that arrived since changes its size. */
+  const fitText = (b) => fitLayer(b.el, b.layer, height, fitted, fitCache, inherited);
+
+  /**
+   * Fits the drawn text again, as it stands: a font that arrived since changes
+   * its size, so sizes kept from before it came are dropped.
+   */
   function refit() {
-    for (const b of sized) fitLayer(b.el, b.layer, height, fitted);
+    fitCache.clear();
+    for (const b of sized) fitText(b);
   }
 
   function cancel() {
@@ -316,7 +330,7 @@ export function createLayerPainter(host) {
         if (t.top?.fit) refit.add(t.top);
       }
     }
-    for (const top of refit) fitLayer(top.el, top.layer, height, fitted);
+    for (const top of refit) fitText(top);
   }
 
   /** Aims one timer at the next whole second while a clock or running timer is on screen. */
@@ -334,6 +348,6 @@ export function createLayerPainter(host) {
     draw,
     refit,
     scheduleLive,
-    animatedLayers: () => animated.slice(),
+    animatedLayers: () => animated.map((entry) => entry.el),
   };
 }
