@@ -84,7 +84,7 @@ run-sanitizer-tests:
 run-js-tests:
 	node --test tests/js/
 
-# A test that hangs fails after 15 minutes instead of holding up the whole run.
+# A test file that hangs fails after 15 minutes instead of holding up the whole run.
 run-e2e-tests:
 	@if ls tests/e2e/*.test.js >/dev/null 2>&1; then node --test --test-concurrency=1 --test-timeout=900000 tests/e2e/; else echo "no end-to-end tests yet"; fi
 
