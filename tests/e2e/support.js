@@ -174,8 +174,12 @@ export const clickButton = (app, text, scope = null) => app.script(
 
 /** Picks the option `optionText` of the drop-down whose accessible name is `selectLabel`, by mouse. */
 export async function choose(app, selectLabel, optionText, within = 'document') {
-  await app.script(`const root = arguments[1] === 'document' ? document : [...document.querySelectorAll(arguments[1])].pop();
-    root.querySelector('.select-btn[aria-label="' + arguments[0] + '"]').click();`, selectLabel, within);
+  // The drop-down may still be on its way (a tab or a dialog drawing itself).
+  await waitFor(`the drop-down ${selectLabel}`, () => app.script(
+    `const root = arguments[1] === 'document' ? document : [...document.querySelectorAll(arguments[1])].pop();
+     const button = root?.querySelector('.select-btn[aria-label="' + arguments[0] + '"]');
+     button?.click();
+     return !!button;`, selectLabel, within));
   const at = await waitFor(`the option ${optionText}`, () => app.script(
     `const rows = [...document.querySelectorAll('.select-popup .row')];
      const i = rows.findIndex((r) => r.textContent === arguments[0]);
