@@ -17,7 +17,7 @@ class Window;
 class WindowRegistry;
 
 inline constexpr std::string_view kCloseRequestedEvent = "app:close-requested";
-inline constexpr unsigned kCloseFlushWaitMs = 3000;
+inline constexpr unsigned kCloseFlushWaitMs = 8000;
 
 class CloseGuard {
  public:

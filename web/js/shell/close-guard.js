@@ -9,8 +9,10 @@ import { openModal } from '../components/modal.js';
 import { confirmDialog, el } from '../components/form.js';
 
 export const EVENT_CLOSE_REQUESTED = 'app:close-requested';
-// Together below the host's own wait, so the page's quit comes first.
-export const KEYS_WAIT_MS = 1000;
+// Together below the host's own wait, so the page's quit comes first. The keys
+// get long: on a busy machine they can take seconds to reach the page, and the
+// wait ends as soon as the last one has.
+export const KEYS_WAIT_MS = 5000;
 export const FLUSH_WAIT_MS = 1500;
 
 // Key presses this page has seen. The host counts those it handed to the page:
