@@ -27,7 +27,9 @@ run: program
 # failed and the exit status is non-zero if any did. Only a failed build stops it.
 # The background suite gets a session of its own so that, where the kernel
 # groups processes by session, its low priority still counts against the
-# program's processes the end-to-end tests start.
+# program's processes the end-to-end tests start. Once the others are done it
+# gets the usual priority back (where the user may raise it), so that other
+# work on the machine cannot starve it.
 test: build
 	@failed=; \
 	mkdir -p $(ASAN_BUILD); \
@@ -40,6 +42,8 @@ test: build
 	  if $(MAKE) --no-print-directory run-$$suite-tests; then result=passed; else result=FAILED; failed="$$failed $$suite"; fi; \
 	  echo "=== $$suite tests $$result in $$(( $$(date +%s) - start )) s"; \
 	done; \
+	ps -o pid= -s $$background | xargs -r renice -n 0 -p > /dev/null 2>&1; \
+	echo 0 > /proc/$$background/autogroup 2>/dev/null; \
 	if wait $$background; then result=passed; else result=FAILED; failed="$$failed $(BACKGROUND_SUITE)"; fi; \
 	echo "=== $(BACKGROUND_SUITE) tests' output:"; cat $(BACKGROUND_LOG); \
 	echo "=== $(BACKGROUND_SUITE) tests $$result in $$(( $$(date +%s) - background_start )) s"; \
