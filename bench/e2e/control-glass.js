@@ -20,7 +20,7 @@ import path from 'node:path';
 import { ensureDisplay, launch, stopAll } from '../../tests/e2e/harness.js';
 import { clickButton, controlWindowToFront, openTab, songLive, waitFor } from '../../tests/e2e/support.js';
 import {
-  controlScreen, LIVE_FLOOR, liveFloor, load, openStream, printRatios, rectOf, screenLatency, streamArea,
+  controlScreen, LIVE_FLOOR, liveFloor, load, openStream, printRun, rectOf, screenLatency, streamArea,
   twoMonitors,
 } from './glass.js';
 import { STANZAS, showLongSong } from './long-song.js';
@@ -210,9 +210,7 @@ try {
         times[`${name}: settled`].push(...settled);
       }
     }
-    loads.push(load());
-    console.log(`load average at each round: ${loads.join(' | ')}`);
-    printRatios(times, LIVE_FLOOR);
+    printRun(loads, times);
   } finally {
     await app.stop();
   }

@@ -117,3 +117,10 @@ export function printRatios(times, floor) {
     console.log(`| ${name} | ${m.n} | ${m.median} | ${m.p95} | ${m.max} | ${(m.median / base).toFixed(2)} | ${xs.length - seen.length} |`);
   }
 }
+
+/** Ends a run beside the live-path floor: the load average of each round, then the table. */
+export function printRun(loads, times) {
+  loads.push(load());
+  console.log(`load average at each round: ${loads.join(' | ')}`);
+  printRatios(times, LIVE_FLOOR);
+}

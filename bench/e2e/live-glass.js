@@ -21,7 +21,7 @@ import {
   copyBundledBible, listRow, openBibleTab, openChapter, pickerText, toggleVersion, versesTitle, waitChapter,
 } from '../../tests/e2e/bible-support.js';
 import {
-  controlScreen, LIVE_FLOOR, liveFloor, load, openStream, printRatios, rectOf, screenLatency, streamArea,
+  controlScreen, LIVE_FLOOR, liveFloor, load, openStream, printRun, rectOf, screenLatency, streamArea,
   twoMonitors,
 } from './glass.js';
 
@@ -133,9 +133,7 @@ try {
         times[name].push(...measure(display, s));
       }
     }
-    loads.push(load());
-    console.log(`load average at each round: ${loads.join(' | ')}`);
-    printRatios(times, LIVE_FLOOR);
+    printRun(loads, times);
   } finally {
     await app.stop();
   }
