@@ -135,14 +135,24 @@ test('a countdown that has run out offers Start, and one press runs it again fro
       localStorage.setItem('timerOpen', '1');
       location.reload();`);
     await waitFor('the strip after the reload', async () => (await strip(app).catch(() => null))?.value === '00:03');
-    const startButton = () => app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` });
-    await (await startButton()).click();
+    // The strip redraws its controls as it ticks: a button found just before a
+    // redraw is gone when clicked, and is looked up again.
+    const pressStart = () => waitFor('a click on the strip\'s first button', async () => {
+      try {
+        await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
+        return true;
+      } catch (error) {
+        if (error.name === 'NoSuchElementError' || error.name === 'StaleElementReferenceError') return false;
+        throw error;
+      }
+    });
+    await pressStart();
     assert.equal((await strip(app)).start, 'Pause');
     await waitFor('the countdown to run out', async () => (await strip(app)).done, 15000);
     const finished = await strip(app);
     assert.deepEqual([finished.value, finished.start], ['00:00', 'Start'], 'at 00:00 the button offers what one press does');
 
-    await (await startButton()).click();
+    await pressStart();
     const again = await strip(app);
     assert.equal(again.start, 'Pause');
     assert.ok(!again.done && seconds(again.value) > 0, `running again from 3 seconds: ${again.value}`);
