@@ -65,9 +65,11 @@ test('an output window may use events and close_all_screens only', async () => {
     `first seen ${JSON.stringify(got)}`);
   assert.equal(await app.script("return document.getElementById('tab-songs').getAttribute('aria-selected')"), 'false');
 
-  // The call closes the calling window itself, so its answer cannot be awaited here.
+  // The call closes the calling window itself, so its answer cannot be awaited
+  // here, and it is made after this script has answered: a window gone before
+  // its script's answer leaves the driver without one.
   await switchToLabel('out-stream');
-  await app.script("window.vesperlumen.invoke('close_all_screens'); return null;");
+  await app.script("setTimeout(() => window.vesperlumen.invoke('close_all_screens'), 100); return null;");
   await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, patience(5000));
   await switchToLabel('main');
 });
