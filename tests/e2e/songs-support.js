@@ -4,11 +4,27 @@ import { keys, openTab, waitFor } from './support.js';
 
 export const openSongsTab = (app) => openTab(app, 'songs');
 
-/** Empties the search box and types the text into it (WebDriver keys). */
+const searchBoxValue = (app) => app.script("return document.getElementById('search').value");
+
+/**
+ * Empties the search box and types the text into it (WebDriver keys). Right
+ * after a reload the keys can reach the page before the box holds the focus,
+ * so the typing is done again until the box holds the text.
+ */
 export async function search(app, text) {
-  await app.script(`const box = document.getElementById('search');
-    box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
-  await keys(app, text);
+  for (let attempt = 1; ; attempt += 1) {
+    const maxLength = await app.script(`const box = document.getElementById('search');
+      box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));
+      return box.maxLength;`);
+    await keys(app, text);
+    const held = maxLength > 0 ? text.slice(0, maxLength) : text;
+    try {
+      await waitFor(`the search box to hold ${held}`, async () => (await searchBoxValue(app)) === held, 3000);
+      return;
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
 }
 
 export const songTitles = (app) => app.script(
@@ -31,7 +47,15 @@ export async function waitLive(app, index, firstLine) {
 }
 
 /** Waits until the list shows exactly this hit. */
-export const waitOnlyHit = (app, title) => waitFor(`the hit ${title}`, async () => {
-  const titles = await songTitles(app);
-  return titles.length === 1 && titles[0] === title;
-});
+export async function waitOnlyHit(app, title) {
+  let seen = [];
+  try {
+    await waitFor(`the hit ${title}`, async () => {
+      seen = await songTitles(app);
+      return seen.length === 1 && seen[0] === title;
+    });
+  } catch (error) {
+    const box = await searchBoxValue(app).catch(() => '?');
+    throw new Error(`${error.message} (the search box holds ${JSON.stringify(box)}; the list shows ${JSON.stringify(seen.slice(0, 5))})`);
+  }
+}
