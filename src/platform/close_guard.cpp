@@ -28,13 +28,14 @@ void CloseGuard::guard(Window& control) {
   g_signal_connect(control.web_view(), "load-changed", G_CALLBACK(on_load), this);
 }
 
-gboolean CloseGuard::on_key(GtkWidget*, GdkEvent*, gpointer self) {
-  ++static_cast<CloseGuard*>(self)->keys_;
+gboolean CloseGuard::on_key(GtkWidget*, GdkEvent* event, gpointer self) {
+  const GdkEventKey& key = event->key;
+  static_cast<CloseGuard*>(self)->keys_.saw(key.time, key.hardware_keycode, key.state);
   return FALSE;
 }
 
 void CloseGuard::on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_COMMITTED) static_cast<CloseGuard*>(self)->keys_ = 0;
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<CloseGuard*>(self)->keys_.reset();
 }
 
 void CloseGuard::request_quit() {
@@ -45,7 +46,7 @@ void CloseGuard::request_quit() {
   Window* control = windows_.find("main");
   if (!control || !control->listened_events().count(std::string(kCloseRequestedEvent))) return quit();
   deliver_event(windows_, "main", kCloseRequestedEvent,
-                fmt::format(R"({{"presenting":{},"keys":{}}})", presenting, keys_));
+                fmt::format(R"({{"presenting":{},"keys":{}}})", presenting, keys_.count()));
   // Nobody is asked: the page saves what is pending and quits, or a page that
   // cannot answer is not waited for long.
   if (!presenting) {

@@ -11,6 +11,8 @@
 
 #include <string_view>
 
+#include "platform/pure/key_press_count.h"
+
 namespace vl {
 
 class Window;
@@ -37,7 +39,7 @@ class CloseGuard {
   static void on_load(WebKitWebView*, WebKitLoadEvent event, gpointer self);
 
   WindowRegistry& windows_;
-  unsigned long keys_ = 0;  // key presses handed to the control page since it loaded
+  KeyPressCount keys_;  // key presses handed to the control page since it loaded
 };
 
 }  // namespace vl

@@ -60,3 +60,27 @@ test('with nothing presenting, Alt+F4 closes the program at once', async () => {
     await app.stop();
   }
 });
+
+test('a close counts each key press once, so it never waits for keys that will not come', async () => {
+  const app = await launch();
+  try {
+    // A fresh page and a fresh count on both sides; the page counts what it sees.
+    await app.script('window.__before = true; location.reload();');
+    await waitFor('the control page again', () => app.script(
+      "return !window.__before && document.readyState === 'complete' && !!document.getElementById('tab-songs')"));
+    await app.script(`window.__keysSeen = 0;
+      window.addEventListener('keydown', (e) => { if (e.isTrusted) window.__keysSeen += 1; }, true);
+      import('app://localhost/js/desktop.js').then((desktop) => desktop.listen('app:close-requested',
+        (event) => { window.__closeKeys = event.payload.keys; }));`);
+    await app.api('openStreamWindow');
+    await waitFor('the stream window', async () => (await labelsOpen(app)).includes('out-stream'));
+    // Keys the page does not use, which the engine hands back to the window.
+    pressInControlWindow(app, 'shift', 'F7', 'Right', 'alt+F4');
+    await waitFor('the question', async () => (await modalTitle(app)) === 'Quit while presenting?');
+    const [seen, counted] = await app.script('return [window.__keysSeen, window.__closeKeys]');
+    assert.ok(seen >= 4, `the page saw ${seen} key presses`);
+    assert.equal(counted, seen);
+  } finally {
+    await app.stop();
+  }
+});
