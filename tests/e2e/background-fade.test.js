@@ -12,7 +12,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { launch } from './harness.js';
 import { labelsOpen } from './output-support.js';
-import { activateControlWindow, clickElement, clickOn, openTab, pressKeys, scriptIn, switchToLabel, waitFor } from './support.js';
+import {
+  activateControlWindow, clickElement, clickOn, openTab, pressKeys, reloadControlPage, scriptIn,
+  switchToLabel, waitFor,
+} from './support.js';
 import { withDummyMonitors } from './dummy-monitors.js';
 import { eventNames, openEventsTab, waitRunSheet } from './events-support.js';
 import { darkFrames, firstLevel, recordArea } from './screen-recording.js';
@@ -66,9 +69,7 @@ async function planService(app) {
   const notices = await app.api('addEventItem', service, { kind: 'slide', title: 'Notices', body: 'Tea after the service' });
   await app.api('setItemBackground', notices, { mode: 'color', color: '#00b140', media_id: null, dim: 0, text: null, fit: null });
   // The page reads the media library when it starts.
-  await app.script('location.reload()');
-  await waitFor('the control page again', () => app.script(
-    "return document.readyState === 'complete' && !!document.querySelector('#events-list-body .listbox')"), 20000);
+  await reloadControlPage(app, '#events-list-body .listbox');
 }
 
 test('a new background fades in over the old one with no dark frame: video to picture, picture to video, video to video, video to colour', async (t) => {

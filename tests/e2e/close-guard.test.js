@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { launch, pidsWithDataHome, stopAll } from './harness.js';
 import { labelsOpen, sleep, waitFor } from './output-support.js';
+import { reloadControlPage } from './support.js';
 
 after(stopAll);
 
@@ -65,9 +66,7 @@ test('a close counts each key press once, so it never waits for keys that will n
   const app = await launch();
   try {
     // A fresh page and a fresh count on both sides; the page counts what it sees.
-    await app.script('window.__before = true; location.reload();');
-    await waitFor('the control page again', () => app.script(
-      "return !window.__before && document.readyState === 'complete' && !!document.getElementById('tab-songs')"));
+    await reloadControlPage(app, '#tab-songs');
     await app.script(`window.__keysSeen = 0;
       window.addEventListener('keydown', (e) => { if (e.isTrusted) window.__keysSeen += 1; }, true);
       import('app://localhost/js/desktop.js').then((desktop) => desktop.listen('app:close-requested',

@@ -8,8 +8,8 @@ import assert from 'node:assert/strict';
 import { clickVerse, openBibleTab, openChapter } from './bible-support.js';
 import { launch, stopAll } from './harness.js';
 import {
-  activateControlWindow, choose, clickButton, dialogTitle, keys, openTab, pressKeys, settledScreenshot, sleep, typeText, uiErrors,
-  waitFor,
+  activateControlWindow, choose, clickButton, dialogTitle, keys, openTab, pressKeys, reloadControlPage,
+  settledScreenshot, sleep, typeText, uiErrors, waitFor,
 } from './support.js';
 import {
   addFromMenu, dialogError, dialogOpen, eventNames, revisitEventsTab, runSheet, waitRunSheet,
@@ -88,9 +88,7 @@ test('the Bible dialog says when a verse does not exist, and will not save witho
 test('after a failed step of Create the dialog edits the event it made, so a retry makes no second one', async () => {
   const theme = await app.api('createTheme', 'Short-lived', (await app.api('listThemes'))[0].theme);
   // The window reads its theme list when it starts.
-  await app.script('location.reload()');
-  await waitFor('the control page again', () => app.script(
-    "return document.readyState === 'complete' && !!document.querySelector('#events-list-body .listbox')"), 20000);
+  await reloadControlPage(app, '#events-list-body .listbox');
   await openTab(app, 'events');
   // The tab is shown before its view is built: New works once the events are listed.
   await waitFor('the events listed', async () => (await eventNames(app)).length > 0);

@@ -10,8 +10,8 @@ import fs from 'node:fs';
 import { launch, stopAll } from './harness.js';
 import { choose as chooseOnCard, openScreensTab } from './screens-support.js';
 import {
-  activateControlWindow, choose, clickButton, dialogTitle, pressKeys, settledScreenshot, sleep, switchToLabel, typeText,
-  uiErrors, waitFor,
+  activateControlWindow, choose, clickButton, dialogTitle, pressKeys, reloadControlPage, settledScreenshot,
+  sleep, switchToLabel, typeText, uiErrors, waitFor,
 } from './support.js';
 import {
   addFromMenu, dialogOpen, eventNames, makeMediaSources, openEventsTab, revisitEventsTab, runSheet, slidesTitle, streamShows,
@@ -29,9 +29,7 @@ const waitClosed = (app) => waitFor('the dialog closed', async () => !(await dia
 async function importMedia(app, files) {
   await app.api('importMediaPaths', files);
   // The page reads the library when it starts.
-  await app.script('location.reload()');
-  await waitFor('the control page again', () => app.script(
-    "return document.readyState === 'complete' && !!document.querySelector('#events-list-body .listbox')"), 20000);
+  await reloadControlPage(app, '#events-list-body .listbox');
 }
 
 test('a service planned through the dialogs is presented item by item with the keyboard on the stream window', async () => {

@@ -5,7 +5,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { keys, waitFor } from './support.js';
+import { keys, reloadControlPage, waitFor } from './support.js';
 import { openSongsTab, search, slideTitle, waitOnlyHit } from './songs-support.js';
 
 after(stopAll);
@@ -70,10 +70,8 @@ test('"Original + Latin" with chords puts each Latin reading beside its own lyri
       body: '#Verse 1\n[D] [G] [A]\n[D]\u0d28\u0d40 \u0d0e\u0d7b [G]\u0d35\u0d46\u0d33\u0d3f\u0d1a\u0d4d\u0d1a\u0d02\n'
         + '[A]\u0d28\u0d40 \u0d0e\u0d7b [D]\u0d2c\u0d32\u0d02',
     });
-    await app.script(`localStorage.setItem('display', JSON.stringify({ translit: 'both' }));
-      location.reload();`);
-    await waitFor('the control page again', () => app.script(
-      "return document.readyState === 'complete' && !!document.querySelector('#songs-body .listbox')"));
+    await reloadControlPage(app, '#songs-body .listbox',
+      { before: "localStorage.setItem('display', JSON.stringify({ translit: 'both' }));" });
     await openSongsTab(app);
     await showSong(app, 'Vilakku', 'Vilakku');
     await chordsOn(app);

@@ -7,7 +7,7 @@ import path from 'node:path';
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { launch, stopAll } from './harness.js';
-import { activateControlWindow, uiErrors, waitFor } from './support.js';
+import { activateControlWindow, reloadControlPage, uiErrors, waitFor } from './support.js';
 import { openSongsTab, songTitles } from './songs-support.js';
 import { addFromMenu, dialogError, openEventsTab } from './events-support.js';
 
@@ -64,9 +64,7 @@ test('a burst of typing shows only the newest answer, with no error shown or log
 
   // The song picker of the Events tab, typed into as fast.
   await app.api('createEvent', { name: 'Sunday' });
-  await app.script('location.reload()');
-  await waitFor('the control page again', () => app.script(
-    "return document.readyState === 'complete' && !!document.querySelector('#events-list-body .listbox')"), 20000);
+  await reloadControlPage(app, '#events-list-body .listbox');
   await openEventsTab(app);
   await activateControlWindow(app);
   await addFromMenu(app, 'Song', 'Add song');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { chooseIn } from './screens-support.js';
-import { activateControlWindow, keys, pressKeys, typeText, waitFor } from './support.js';
+import { activateControlWindow, keys, pressKeys, reloadControlPage, typeText, waitFor } from './support.js';
 import {
   liveRow, openSongsTab, previewLines, search, slideTitle, waitLive, waitOnlyHit,
 } from './songs-support.js';
@@ -126,11 +126,11 @@ test('saved preferences of the wrong type read as their defaults, so songs still
   const app = await launch();
   try {
     const song = (await app.api('searchSongs', 'Morning Light', null))[0];
-    await app.script(`localStorage.setItem('display', JSON.stringify({ maxLines: 'abc', translit: 7, bgTransitionMs: 'slow' }));
-      localStorage.setItem('transpose', JSON.stringify({ [arguments[0]]: 2.5 }));
-      location.reload();`, song.id);
-    await waitFor('the control page again', () => app.script(
-      "return document.readyState === 'complete' && !!document.querySelector('#songs-body .listbox')"));
+    await reloadControlPage(app, '#songs-body .listbox', {
+      before: `localStorage.setItem('display', JSON.stringify({ maxLines: 'abc', translit: 7, bgTransitionMs: 'slow' }));
+        localStorage.setItem('transpose', JSON.stringify({ [arguments[0]]: 2.5 }));`,
+      args: [song.id],
+    });
     await openSongsTab(app);
     await putMorningLightLive(app);
     assert.equal(await app.script("return document.querySelectorAll('#slides-body .row').length"), 4);

@@ -6,7 +6,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { By, Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { keys, scriptIn, switchToLabel, waitFor } from './support.js';
+import { keys, reloadControlPage, scriptIn, switchToLabel, waitFor } from './support.js';
 import {
   liveRow, openSongsTab, previewLines, search, slideTitle, songTitles, waitLive, waitOnlyHit,
 } from './songs-support.js';
@@ -74,10 +74,8 @@ test('find a song, put it live, step, jump by hotkey and change its key', async 
 test('a Malayalam song shows its Latin reading when transliteration is on', async () => {
   const app = await launch();
   try {
-    await app.script(`localStorage.setItem('display', JSON.stringify({ translit: 'both' }));
-      location.reload();`);
-    await waitFor('the control page again', () => app.script(
-      "return document.readyState === 'complete' && !!document.querySelector('#songs-body .listbox')"));
+    await reloadControlPage(app, '#songs-body .listbox',
+      { before: "localStorage.setItem('display', JSON.stringify({ translit: 'both' }));" });
     await openSongsTab(app);
     // The language filter: its options are the library's languages by English name.
     await app.driver.findElement(By.id('lang-select')).click();

@@ -30,6 +30,20 @@ export async function waitFor(what, fn, timeoutMs = 10000, stepMs = 100) {
   throw new Error(`timed out waiting for ${what}${last ? `: ${last.message}` : ''}`);
 }
 
+/**
+ * Reloads the control page after running `before` in it, and waits for the new
+ * page to show `readySelector`. The old page answers as complete until the
+ * reload starts, so it is marked and the wait is for a page without the mark.
+ */
+export async function reloadControlPage(app, readySelector, { before = '', args = [] } = {}) {
+  await app.script(`${before}
+    window.__oldPage = true;
+    location.reload();`, ...args);
+  await waitFor('the control page again', () => app.script(
+    `return !window.__oldPage && document.readyState === 'complete' && !!document.querySelector(arguments[0])`,
+    readySelector), 20000);
+}
+
 /** Real key presses into whatever has the focus. */
 export const keys = (app, ...sequence) => app.driver.actions().sendKeys(...sequence).perform();
 export const chord = (app, modifier, key) => app.driver.actions().keyDown(modifier).sendKeys(key).keyUp(modifier).perform();
