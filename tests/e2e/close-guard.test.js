@@ -1,10 +1,13 @@
 // Closing the control window as an operator does (Alt+F4, File ▸ Quit) while
-// an output window is open asks first; with nothing presenting it just closes.
+// an output window is open asks first; with nothing presenting it just closes,
+// keeping what was typed into a dialog that keeps text.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { launch, pidsWithDataHome, stopAll } from './harness.js';
 import { labelsOpen, sleep, waitFor } from './output-support.js';
+import { newSongEditor } from './songs-support.js';
+import { choose, clickElement, openTab, pressKeys, typeText } from './support.js';
 
 after(stopAll);
 
@@ -56,6 +59,52 @@ test('with nothing presenting, Alt+F4 closes the program at once', async () => {
     assert.equal(await app.call('get_app_version'), '0.1.0');
     pressInControlWindow(app, 'alt+F4');
     await programEnded(app);
+  } finally {
+    await app.stop();
+  }
+});
+
+// What the operator typed into a dialog that keeps text, then closed the window at once.
+test('a new song and a text slide typed and closed at once with Alt+F4 are kept', async () => {
+  const typeAndClose = async (app, field, text) => {
+    await clickElement(app, `document.querySelector('.modal ${field}')`);
+    typeText(app, text);
+    pressKeys(app, 'alt+F4');
+    await programEnded(app);
+  };
+  let app = await launch({ keepDataHome: true });
+  const { dataHome } = app;
+  let eventId;
+  try {
+    eventId = await app.api('createEvent', { name: 'Sunday', date: '2026-01-04' });
+    await newSongEditor(app);
+    typeText(app, 'Closing Hymn');
+    await typeAndClose(app, '.card-lyrics', 'typed before the close');
+  } finally {
+    await app.stop();
+  }
+
+  app = await launch({ dataHome, keepDataHome: true });
+  try {
+    const [song] = await app.api('searchSongs', 'Closing Hymn', null);
+    assert.equal(song?.title, 'Closing Hymn');
+    assert.match((await app.api('getSong', song.id)).body, /typed before the close/);
+
+    await openTab(app, 'events');
+    await clickElement(app, "[...document.querySelectorAll('#events-list-body .row')].find((r) => r.textContent.includes('Sunday'))");
+    await waitFor('the event open', () => app.script(
+      "return document.querySelector('#events-list-body .row[aria-selected=\"true\"]')?.textContent.includes('Sunday')"));
+    await choose(app, 'Add to run sheet', 'Text slide');
+    await waitFor('the text dialog', async () => (await modalTitle(app)) === 'Add text slide');
+    await typeAndClose(app, '.text-item-body', 'Welcome, typed before the close');
+  } finally {
+    await app.stop();
+  }
+
+  app = await launch({ dataHome });
+  try {
+    const items = await app.api('listEventItems', eventId);
+    assert.deepEqual(items.map((i) => [i.kind, i.body]), [['slide', 'Welcome, typed before the close']]);
   } finally {
     await app.stop();
   }
