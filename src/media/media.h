@@ -28,7 +28,10 @@ struct Media {
 };
 
 // The columns every reading of whole rows selects, in media_from_row's order.
-inline constexpr std::string_view kMediaColumns = "id, kind, name, bytes, file, thumb, last_used";
+// The size is only ever shown: one that an older release left as text or a
+// fraction reads as a whole number (text as 0) instead of hiding the library.
+inline constexpr std::string_view kMediaColumns =
+    "id, kind, name, CAST(bytes AS INTEGER), file, thumb, last_used";
 
 // Whether a stored file name may be joined onto the media folder: a bare name,
 // not "." or "..", without a separator or NUL. Anything else counts as no file.

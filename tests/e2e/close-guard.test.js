@@ -1,11 +1,13 @@
 // Closing the control window as an operator does (Alt+F4, File ▸ Quit) while
-// an output window is open asks first; with nothing presenting it just closes.
+// an output window is open asks first; with nothing presenting it just closes,
+// keeping what was typed into a dialog that keeps text.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { launch, pidsWithDataHome, stopAll } from './harness.js';
 import { labelsOpen, sleep, waitFor } from './output-support.js';
-import { reloadControlPage } from './support.js';
+import { newSongEditor } from './songs-support.js';
+import { choose, clickElement, openTab, pressKeys, reloadControlPage, typeText } from './support.js';
 
 after(stopAll);
 
@@ -79,6 +81,52 @@ test('a close counts each key press once, so it never waits for keys that will n
     const [seen, counted] = await app.script('return [window.__keysSeen, window.__closeKeys]');
     assert.ok(seen >= 4, `the page saw ${seen} key presses`);
     assert.equal(counted, seen);
+  } finally {
+    await app.stop();
+  }
+});
+
+// What the operator typed into a dialog that keeps text, then closed the window at once.
+test('a new song and a text slide typed and closed at once with Alt+F4 are kept', async () => {
+  const typeAndClose = async (app, field, text) => {
+    await clickElement(app, `document.querySelector('.modal ${field}')`);
+    typeText(app, text);
+    pressKeys(app, 'alt+F4');
+    await programEnded(app);
+  };
+  let app = await launch({ keepDataHome: true });
+  const { dataHome } = app;
+  let eventId;
+  try {
+    eventId = await app.api('createEvent', { name: 'Sunday', date: '2026-01-04' });
+    await newSongEditor(app);
+    typeText(app, 'Closing Hymn');
+    await typeAndClose(app, '.card-lyrics', 'typed before the close');
+  } finally {
+    await app.stop();
+  }
+
+  app = await launch({ dataHome, keepDataHome: true });
+  try {
+    const [song] = await app.api('searchSongs', 'Closing Hymn', null);
+    assert.equal(song?.title, 'Closing Hymn');
+    assert.match((await app.api('getSong', song.id)).body, /typed before the close/);
+
+    await openTab(app, 'events');
+    await clickElement(app, "[...document.querySelectorAll('#events-list-body .row')].find((r) => r.textContent.includes('Sunday'))");
+    await waitFor('the event open', () => app.script(
+      "return document.querySelector('#events-list-body .row[aria-selected=\"true\"]')?.textContent.includes('Sunday')"));
+    await choose(app, 'Add to run sheet', 'Text slide');
+    await waitFor('the text dialog', async () => (await modalTitle(app)) === 'Add text slide');
+    await typeAndClose(app, '.text-item-body', 'Welcome, typed before the close');
+  } finally {
+    await app.stop();
+  }
+
+  app = await launch({ dataHome });
+  try {
+    const items = await app.api('listEventItems', eventId);
+    assert.deepEqual(items.map((i) => [i.kind, i.body]), [['slide', 'Welcome, typed before the close']]);
   } finally {
     await app.stop();
   }

@@ -11,6 +11,7 @@ import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
+import { newSongEditor } from './songs-support.js';
 import {
   choose, clickButton, dialogTitle, keys, openTab, pressInMain, pressKeys, settledScreenshot, typeText, waitFor,
 } from './support.js';
@@ -51,15 +52,6 @@ Gtk.main()`], { env: { ...process.env, DISPLAY: display }, stdio: ['pipe', 'pipe
   holder.stdin.end(text);
   await waitFor('the clipboard held', () => out.includes('ready'));
   return { stop: () => holder.kill() };
-}
-
-async function newSongEditor(app) {
-  await openTab(app, 'songs');
-  await waitFor('the editor for a new song', async () => {
-    if ((await dialogTitle(app)) === 'New song') return true;
-    await pressInMain(app, 'ctrl+n'); // File > New Song
-    return (await dialogTitle(app)) === 'New song';
-  }, 20000, 500);
 }
 
 async function editLoadedSong(app) {

@@ -1,8 +1,18 @@
 // Helpers of the Songs tab tests: the search box, the two lists and what the
 // Songs tab's live preview draws, read from the control window.
-import { keys, openTab, waitFor } from './support.js';
+import { dialogTitle, keys, openTab, pressInMain, waitFor } from './support.js';
 
 export const openSongsTab = (app) => openTab(app, 'songs');
+
+/** The song editor for a new song, opened from the keyboard (File > New Song) in the Songs tab. */
+export async function newSongEditor(app) {
+  await openSongsTab(app);
+  await waitFor('the editor for a new song', async () => {
+    if ((await dialogTitle(app)) === 'New song') return true;
+    await pressInMain(app, 'ctrl+n');
+    return (await dialogTitle(app)) === 'New song';
+  }, 20000, 500);
+}
 
 const searchBoxValue = (app) => app.script("return document.getElementById('search').value");
 

@@ -75,9 +75,12 @@ test('an older library answer never replaces a newer one', async () => {
   const again = [loadMedia(store), loadMedia(store)];
   pending[3](Promise.reject(new Error('busy')));
   await assert.rejects(again[1], /busy/);
+  assert.equal(store.get().mediaError, 'busy', 'the failure is told, not shown as an empty library');
+  assert.deepEqual(store.get().mediaList, newer, 'what was listed stays');
   pending[2]([{ id: 5, name: 'e' }]);
   await again[0];
   assert.deepEqual(store.get().mediaList.map((m) => m.id), [5]);
+  assert.equal(store.get().mediaError, null);
 });
 
 test('a drop goes down the stack until a handler keeps it', () => {

@@ -17,10 +17,11 @@ import { toggleAudio } from './media-player.js';
 import { renderSlideRow, slidesHaveChords } from './slide-view.js';
 
 const LIVE_MARK = 'is-live';
+const LOAD_FAILED = 'Could not load the item';
 const byId = (id) => document.getElementById(id);
 
 /**
- * `sheet`: { items(), event(), selectRow(index), reload(select), fail(what, error) }.
+ * `sheet`: { items(), event(), selectRow(index), reload(select), fail(what, error), clearFailure(what) }.
  */
 export function createEventPresenter({ store, setLive, versions = [], use, sheet }) {
   const cache = createSlideCache({ store, versions });
@@ -69,10 +70,12 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
   const peek = (i) => (broken.has(items()[i]?.id) ? [] : cache.peek(items()[i]));
   async function load(item) {
     try {
-      return await cache.resolve(item);
+      const list = await cache.resolve(item);
+      broken.delete(item.id);
+      return list;
     } catch (error) {
       broken.add(item.id);
-      sheet.fail('Could not load the item', error);
+      sheet.fail(LOAD_FAILED, error);
       return [];
     }
   }
@@ -150,6 +153,8 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
     sheet.selectRow(index);
     const list = await load(item);
     if (token !== showToken || items()[index] !== item) return;
+    // Another item's failure must not stand beside an item that loaded.
+    if (!broken.has(item.id)) sheet.clearFailure(LOAD_FAILED);
     shown = index;
     slides = decorate(list, item);
     drawTitle(item);

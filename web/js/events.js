@@ -164,6 +164,10 @@ export function createEventsView(context) {
       },
       reload: (select) => loadItems(select),
       fail,
+      // Only that failure's own message goes: any other still stands.
+      clearFailure: (what) => {
+        if (status.textContent.startsWith(`${what}: `)) clearStatus();
+      },
     },
   });
 

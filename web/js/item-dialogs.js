@@ -7,6 +7,7 @@ import { errorText, openFormDialog } from './components/form-dialog.js';
 import { createLanguageSelect } from './components/language-select.js';
 import { createListbox } from './components/listbox.js';
 import { createSelect } from './components/select.js';
+import { onCloseFlush } from './shell/close-guard.js';
 import {
   biblePayload, durationFrom, passageLabel, passageOf, referenceText, setLang,
 } from './event-logic.js';
@@ -195,11 +196,16 @@ export async function openTextDialog({ item = null, defaultLang = 'en', onSave }
   chooseLang(lang);
   const language = createLanguageSelect({ label: 'Language', value: lang, existing, onChange: chooseLang });
 
+  // Closing the program with text typed in keeps it, as the button would.
+  let typed = false;
+  for (const node of [titleBox, body]) node.addEventListener('input', () => { typed = true; });
+  const stopFlush = onCloseFlush(() => (typed && body.value.trim() !== '' ? form.run() : undefined));
   const form = openFormDialog({
     title: item ? 'Edit text slide' : 'Add text slide',
     confirmLabel: item ? 'Save' : 'Add slide',
     wide: true,
     enter: false,
+    onClose: () => stopFlush(),
     build: (box) => box.append(
       field('Title', 'text-item-title', titleBox),
       field('Language', null, language.el),

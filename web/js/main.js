@@ -83,6 +83,7 @@ async function start() {
     display: loadDisplay ? loadDisplay() : readDisplay(getJson('display', {})),
     media: {},
     mediaList: [],
+    mediaError: null,
     themes: {},
     themeList: [],
     settingsOpen: getFlag('settingsOpen', false),

@@ -162,7 +162,8 @@ export function createMediaView({ store }) {
     list.el.hidden = !(view === 'list' && shown.length);
     grid.el.hidden = !(view === 'grid' && shown.length);
     for (const [id, node] of Object.entries(viewButtons)) node.setAttribute('aria-pressed', id === view ? 'true' : 'false');
-    empty.textContent = EMPTY_TEXTS[subTab];
+    const unread = store.get().mediaError;
+    empty.textContent = unread ? `Could not load the media library: ${unread}` : EMPTY_TEXTS[subTab];
     empty.hidden = shown.length > 0;
     const widget = shownWidget();
     // Refilled only when the library or the sub-tab changed: showing the tab
@@ -280,7 +281,7 @@ export function createMediaView({ store }) {
   deleteBtn?.addEventListener('click', () => { remove(); });
 
   store.subscribe((state, changed) => {
-    if (changed.includes('mediaList')) redraw();
+    if (changed.includes('mediaList') || changed.includes('mediaError')) redraw();
     if (changed.includes('tab') && state.tab !== 'media') releasePreview();
   });
 

@@ -76,13 +76,22 @@ export function describeMedia(m) {
 let loadsStarted = 0;
 let loadApplied = 0;
 
+// A library that cannot be read keeps what the store had and says why in
+// `mediaError`, so that the Media tab does not pass it off as empty.
 export async function loadMedia(store) {
   const seq = ++loadsStarted;
-  const answer = await api.listMedia();
+  let answer;
+  try {
+    answer = await api.listMedia();
+  } catch (error) {
+    // Not counted as applied: an older answer that still arrives is shown.
+    if (seq > loadApplied) store.set({ mediaError: errorText(error) });
+    throw error;
+  }
   const list = Array.isArray(answer) ? answer : [];
   if (seq > loadApplied) {
     loadApplied = seq;
-    store.set({ mediaList: list, media: Object.fromEntries(list.map((m) => [m.id, m])) });
+    store.set({ mediaList: list, media: Object.fromEntries(list.map((m) => [m.id, m])), mediaError: null });
   }
   return list;
 }

@@ -7,6 +7,7 @@ import { createLanguageSelect } from './components/language-select.js';
 import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTabs } from './components/tabs.js';
+import { onCloseFlush } from './shell/close-guard.js';
 import { tagKind } from './slide-view.js';
 import { createCardView } from './song-editor/card-view.js';
 import {
@@ -334,10 +335,15 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
   actions.push({ label: 'Cancel', onClick: (close) => close() });
   actions.push({ label: 'Save', primary: true, onClick: (close) => save(close) });
 
+  // Closing the program with changes typed in saves them, as Save would; what
+  // Save would refuse (no title, no lyrics) is not kept. Registered first: a
+  // dialog that is already open closes this one before it has shown.
+  const stopFlush = onCloseFlush(() => (dirty ? save(closeDialog) : undefined));
   closeDialog = openModal({
     title: song ? 'Edit song' : 'New song',
     wide: true,
     actions,
+    onClose: () => stopFlush(),
     canClose: () => {
       if (!dirty || armed) return true;
       armed = true;

@@ -154,11 +154,11 @@ TEST_F(MediaRows, TheListingEndsAtTheFirstRowThatCannotBeRead) {
   ASSERT_TRUE(all) << all.error();
   EXPECT_EQ(all->size(), 3u);
 
-  ASSERT_TRUE(db_.exec("UPDATE media SET bytes='many' WHERE id=13"));
+  ASSERT_TRUE(db_.exec("UPDATE media SET name=X'00FF' WHERE id=13"));
   auto again = db_.prepare("SELECT " + std::string(kMediaColumns) + " FROM media ORDER BY id").value();
   auto broken = read_media_rows(again, "/p/media");
   ASSERT_FALSE(broken);
-  EXPECT_EQ(broken.error(), "Invalid column type Text at index: 3, expected integer");
+  EXPECT_EQ(broken.error(), "Invalid column type Blob at index: 2, expected text");
   EXPECT_EQ(get_media(db_, "/p/media", 13).error(), broken.error().message);
 }
 
@@ -181,9 +181,27 @@ TEST_F(MediaRows, TheListingsTextIsTheTextOfTheRecords) {
   auto none = db_.prepare("SELECT " + std::string(kMediaColumns) + " FROM media WHERE id > 99").value();
   EXPECT_EQ(media_rows_json_text(none, "/p/media").value(), "[]");
 
-  ASSERT_TRUE(db_.exec("UPDATE media SET bytes='many' WHERE id=13"));
+  ASSERT_TRUE(db_.exec("UPDATE media SET name=X'00FF' WHERE id=13"));
   auto broken = select();
-  EXPECT_EQ(media_rows_json_text(broken, "/p/media").error(), "Invalid column type Text at index: 3, expected integer");
+  EXPECT_EQ(media_rows_json_text(broken, "/p/media").error(), "Invalid column type Blob at index: 2, expected text");
+}
+
+// Sizes that older releases left as text or fractions: the library still lists.
+TEST_F(MediaRows, ASizeOfAnotherTypeReadsAsAWholeNumber) {
+  struct Case {
+    const char* stored;
+    std::int64_t shown;
+  };
+  const Case cases[] = {{"'1.2 MB'", 1}, {"'many'", 0}, {"''", 0}, {"2048.75", 2048}, {"X'3132'", 12}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(db_.exec(std::string("UPDATE media SET bytes=") + c.stored + " WHERE id=13"));
+    auto st = db_.prepare("SELECT " + std::string(kMediaColumns) + " FROM media ORDER BY id").value();
+    auto all = read_media_rows(st, "/p/media");
+    ASSERT_TRUE(all) << c.stored << ": " << all.error();
+    ASSERT_EQ(all->size(), 3u) << c.stored;
+    EXPECT_EQ((*all)[1].bytes, c.shown) << c.stored;
+    EXPECT_EQ(get_media(db_, "/p/media", 13).value().bytes, c.shown) << c.stored;
+  }
 }
 
 }  // namespace
