@@ -126,15 +126,8 @@ std::string index_and_triggers_sql() {
   return sql;
 }
 
-// Before the rebuild, titles and bodies may be NULL. Such a song must not keep
-// the whole library from opening: it comes through with an empty title or
-// body, which the editor then asks to fill in.
-constexpr std::string_view kFillMissingText =
-    "UPDATE songs SET title = coalesce(title, ''), body = coalesce(body, '') WHERE title IS NULL OR body IS NULL;";
-
 Status migrate_in_transaction(sqlite::Connection& db, int version) {
   auto tx = VL_TRY(sqlite::Transaction::begin(db));
-  if (version <= 1) VL_CHECK(db.exec(kFillMissingText));
   if (version <= 0) VL_CHECK(normalize_titles_and_bodies(db));
   VL_CHECK(db.exec("DROP TRIGGER IF EXISTS songs_ai; DROP TRIGGER IF EXISTS songs_ad; "
                    "DROP TRIGGER IF EXISTS songs_au; DROP TABLE IF EXISTS songs_fts;"));
