@@ -146,15 +146,19 @@ test('a countdown that has run out offers Start, and one press runs it again fro
         throw error;
       }
     });
+    // A real click reaches the page a moment after WebDriver has sent it.
+    const started = (what) => waitFor(what, async () => {
+      const now = await strip(app);
+      return now.start === 'Pause' ? now : null;
+    });
     await pressStart();
-    assert.equal((await strip(app)).start, 'Pause');
+    await started('the countdown started');
     await waitFor('the countdown to run out', async () => (await strip(app)).done, 15000);
     const finished = await strip(app);
     assert.deepEqual([finished.value, finished.start], ['00:00', 'Start'], 'at 00:00 the button offers what one press does');
 
     await pressStart();
-    const again = await strip(app);
-    assert.equal(again.start, 'Pause');
+    const again = await started('the countdown started again');
     assert.ok(!again.done && seconds(again.value) > 0, `running again from 3 seconds: ${again.value}`);
     await waitFor('it runs out again', async () => (await strip(app)).done, 15000);
   } finally {
