@@ -10,7 +10,8 @@ import path from 'node:path';
 import { launch, stopAll } from './harness.js';
 import { choose as chooseOnCard, openScreensTab } from './screens-support.js';
 import {
-  activateControlWindow, choose, openTab, pressKeys, scriptIn, switchToLabel, typeText, waitFor,
+  activateControlWindow, choose, controlWindowToFront, openTab, pageToScreen, pressKeys, scriptIn, switchToLabel, typeText,
+  waitFor,
 } from './support.js';
 
 after(stopAll);
@@ -35,6 +36,24 @@ function streamShot(app) {
   });
 }
 const seconds = (text) => text.split(':').reduce((sum, part) => sum * 60 + Number(part), 0);
+
+// A real press on the element the page expression names, held until the running
+// timer has ticked on, then let go: an operator's click that spans a tick.
+async function pressAcrossTick(app, expression) {
+  await controlWindowToFront(app);
+  const at = await app.script(`const r = (${expression}).getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];`);
+  const [x, y] = (await pageToScreen(app))(...at);
+  await app.script("window.__pressed = null; document.addEventListener('mousedown', () => { window.__pressed = true; }, { capture: true, once: true })");
+  app.x11('xdotool', ['mousemove', '--sync', String(x), String(y), 'mousedown', '1']);
+  try {
+    await waitFor('the press in the page', () => app.script('return window.__pressed'));
+    const pressedAt = (await strip(app)).value;
+    await waitFor('a tick while the press is held', async () => (await strip(app)).value !== pressedAt);
+  } finally {
+    app.x11('xdotool', ['mouseup', '1']);
+  }
+}
 
 // Real key presses into the minutes field, left with Tab as an operator would.
 async function typeMinutes(app, text) {
@@ -91,7 +110,8 @@ test('the service timer counts on the stream window by itself and starts stopped
     console.log('# the strip counting:', await app.screenshot('service-timer-strip'));
     console.log('# the stream window counting:', await streamShot(app));
 
-    await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
+    // Paused by a press that spans a tick of the running countdown.
+    await pressAcrossTick(app, `document.querySelector('${STRIP} .timer-controls .btn.primary')`);
     const paused = await waitFor('the timer paused', async () => {
       const now = await strip(app);
       return now.start === 'Resume' ? now : null;
@@ -100,16 +120,25 @@ test('the service timer counts on the stream window by itself and starts stopped
     assert.equal((await strip(app)).value, paused.value, 'a paused timer stays');
 
     // A stopwatch: stopped at zero, keeps the duration, counts up.
+    // The option's click, like the button's, reaches the page a moment later.
+    const chosen = (what, minutesShown) => waitFor(what, async () => {
+      const now = await strip(app);
+      return now.minutesShown === minutesShown ? now : null;
+    });
     await choose(app, 'Timer type', 'Stopwatch', STRIP);
-    const watch = await strip(app);
+    const watch = await chosen('the stopwatch chosen', false);
     assert.deepEqual([watch.value, watch.start, watch.minutesShown], ['00:00', 'Start', false]);
     await waitFor('the stream window reset', async () => (await onStream()) === '00:00');
     await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
     await waitFor('the stopwatch counting on the stream window', async () => seconds(await onStream()) >= 2, 10000);
 
-    // Back to a running countdown of the same two minutes, then a restart.
-    await choose(app, 'Timer type', 'Countdown', STRIP);
-    assert.equal((await strip(app)).value, '02:00');
+    // Back to a running countdown of the same two minutes, picked in the open list
+    // by a press that spans a tick of the running stopwatch, then a restart.
+    await app.script(`document.querySelector('${STRIP} .select-btn[aria-label="Timer type"]').click()`);
+    const countdownRow = "[...document.querySelectorAll('.select-popup .row')].find((r) => r.textContent === 'Countdown')";
+    await waitFor('the list of timer types', () => app.script(`return !!${countdownRow}`));
+    await pressAcrossTick(app, countdownRow);
+    assert.equal((await chosen('the countdown chosen', true)).value, '02:00');
     await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
     await waitFor('running again', async () => (await strip(app)).value !== '02:00', 5000);
   } finally {
@@ -146,15 +175,19 @@ test('a countdown that has run out offers Start, and one press runs it again fro
         throw error;
       }
     });
+    // A real click reaches the page a moment after WebDriver has sent it.
+    const started = (what) => waitFor(what, async () => {
+      const now = await strip(app);
+      return now.start === 'Pause' ? now : null;
+    });
     await pressStart();
-    assert.equal((await strip(app)).start, 'Pause');
+    await started('the countdown started');
     await waitFor('the countdown to run out', async () => (await strip(app)).done, 15000);
     const finished = await strip(app);
     assert.deepEqual([finished.value, finished.start], ['00:00', 'Start'], 'at 00:00 the button offers what one press does');
 
     await pressStart();
-    const again = await strip(app);
-    assert.equal(again.start, 'Pause');
+    const again = await started('the countdown started again');
     assert.ok(!again.done && seconds(again.value) > 0, `running again from 3 seconds: ${again.value}`);
     await waitFor('it runs out again', async () => (await strip(app)).done, 15000);
   } finally {

@@ -139,7 +139,9 @@ export function createServiceTimerSection(store) {
     const { text, done } = widgetTime(timerWidget(state), now);
     value.textContent = text;
     value.classList.toggle('done', state.mode === 'down' && done);
-    startBtn.textContent = startLabel(state, now);
+    // Only a new label is written: text replaced under a press loses its click.
+    const label = startLabel(state, now);
+    if (startBtn.textContent !== label) startBtn.textContent = label;
     type.setValue(state.mode);
     minutesWrap.hidden = state.mode !== 'down';
     if (document.activeElement !== minutes) minutes.value = msToMinutesText(state.durationMs);

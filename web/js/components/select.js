@@ -151,7 +151,12 @@ export function createSelect({ label, multi = false, max = 2, placeholder = '', 
       popup?.list.setItems(options, { keepSelection: true });
     },
     setValue(next) {
-      value = multi ? [...(next ?? [])] : next ?? null;
+      const wanted = multi ? [...(next ?? [])] : next ?? null;
+      // A view that repaints as it ticks sets the same value again and again: an
+      // open list is left alone, or a click on it that spans the repaint is lost.
+      const same = multi ? wanted.length === value.length && wanted.every((v, i) => v === value[i]) : wanted === value;
+      if (same) return;
+      value = wanted;
       drawButton();
       popup?.list.setItems(options, { keepSelection: true });
     },
