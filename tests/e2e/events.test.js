@@ -87,7 +87,11 @@ test('a service planned through the dialogs is presented item by item with the k
     await waitFor('the timer added', async () => (await runSheet(app)).length === 5);
     await addFromMenu(app, 'Text slide', 'Add text slide');
     typeText(app, 'Welcome');
-    await app.script("document.querySelector('.modal textarea').focus()");
+    // The keys reach the title field before the focus moves on, or they follow it.
+    await waitFor('the title typed', () => app.script("return document.activeElement?.value === 'Welcome'"));
+    await waitFor('the text field focused', () => app.script(`const area = document.querySelector('.modal textarea');
+      area.focus();
+      return document.activeElement === area;`));
     typeText(app, 'Welcome to the service');
     pressKeys(app, 'Return', 'Return');
     typeText(app, 'Please stand');
