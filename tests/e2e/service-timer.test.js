@@ -141,6 +141,12 @@ test('the service timer counts on the stream window by itself and starts stopped
     assert.equal((await chosen('the countdown chosen', true)).value, '02:00');
     await app.driver.findElement({ css: `${STRIP} .timer-controls .btn.primary` }).click();
     await waitFor('running again', async () => (await strip(app)).value !== '02:00', 5000);
+    // The running digits in the strip's header fold it and open it again, also
+    // when the press spans a tick.
+    for (const expanded of ['false', 'true']) {
+      await pressAcrossTick(app, `document.querySelector('${STRIP} .timer-value')`);
+      await waitFor(`the strip ${expanded === 'true' ? 'open' : 'folded'}`, async () => (await strip(app)).expanded === expanded);
+    }
   } finally {
     await app.stop();
   }

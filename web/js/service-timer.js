@@ -137,9 +137,11 @@ export function createServiceTimerSection(store) {
     controls.hidden = !open;
     const now = Date.now();
     const { text, done } = widgetTime(timerWidget(state), now);
-    value.textContent = text;
+    // Text replaced under a press loses its click: the running digits change
+    // their text node in place, and only a new label is written.
+    if (value.firstChild) value.firstChild.nodeValue = text;
+    else value.textContent = text;
     value.classList.toggle('done', state.mode === 'down' && done);
-    // Only a new label is written: text replaced under a press loses its click.
     const label = startLabel(state, now);
     if (startBtn.textContent !== label) startBtn.textContent = label;
     type.setValue(state.mode);
