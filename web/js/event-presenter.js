@@ -116,7 +116,9 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
     const now = Date.now();
     if (timerBtn) {
       timerBtn.hidden = !on;
-      if (on) timerBtn.textContent = timerLabel(timers.get(item.id), item, now);
+      // Only a new label is written: text replaced under a press loses its click.
+      const label = on ? timerLabel(timers.get(item.id), item, now) : null;
+      if (label !== null && timerBtn.textContent !== label) timerBtn.textContent = label;
     }
     if (resetBtn) resetBtn.hidden = !on;
     const left = on ? timerRunsOutIn(timers.get(item.id), item, now) : null;
