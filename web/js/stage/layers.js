@@ -306,6 +306,12 @@ export function createLayerPainter(host) {
   }
 
   const fontPx = (el) => parseFloat(doc.defaultView.getComputedStyle(el).fontSize) || 0;
+  // A shadow in em is sized where it is set, on the text or any box around it.
+  function largestFontAbove(node) {
+    let px = 0;
+    for (let el = node.parentElement; el; el = el === host ? null : el.parentElement) px = Math.max(px, fontPx(el));
+    return px;
+  }
 
   // What the drawing paints: each line of each text on its own (their boxes are
   // clear), and the other boxes whole. A group's members count, not the group.
@@ -316,7 +322,7 @@ export function createLayerPainter(host) {
       const walker = doc.createTreeWalker(el, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         range.selectNodeContents(node);
-        const reachPx = reach * fontPx(node.parentElement);
+        const reachPx = reach * largestFontAbove(node);
         for (const rect of range.getClientRects()) if (rect.width && rect.height) boxes.push({ rect, reachPx, text: true });
       }
     };

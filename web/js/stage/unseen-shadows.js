@@ -12,11 +12,12 @@ export function isPlainBlack(bg) {
 
 /** The farthest reach, in em, of the shadows named by the theme and its layers. */
 export function shadowReach(theme) {
-  let reach = SHADOW_REACH[theme?.shadow] ?? 0;
+  const of = (name) => (Object.hasOwn(SHADOW_REACH, name) ? SHADOW_REACH[name] : 0);
+  let reach = of(theme?.shadow);
   const visit = (layers) => {
     for (const layer of layers || []) {
       if (!layer) continue;
-      reach = Math.max(reach, SHADOW_REACH[layer.shadow] ?? 0);
+      reach = Math.max(reach, of(layer.shadow));
       visit(layer.children);
     }
   };
