@@ -240,3 +240,56 @@ test('the next slide takes over the layer elements in place; a picture keeps its
   assert.equal(r.keptPicture, true);
   assert.equal(r.count, 1);
 });
+
+test('a black text shadow is left out only where it would fall on plain black', async () => {
+  const r = await inPage(`
+    const { el, stage } = makeStage(1280, 720);
+    const shadow = () => getComputedStyle(el.querySelector('.line')).textShadow;
+    // Until the background fade is over and the older backgrounds are gone.
+    const settled = async () => {
+      for (let i = 0; i < 1000 && el.querySelector('.stage-bg').children.length > 1; i++) await sleep(20);
+    };
+    const song = [{ lines: ['Amazing grace how sweet the sound', 'That saved a wretch like me'].map((text) => ({ text, lang: 'en' })) }];
+    const verse = [{ ref: 'John 3:16', lines: [{ text: 'For God so loved the world', lang: 'en' }] }];
+    const black = (color) => ({ kind: 'color', color, text: null });
+    const picture = { kind: 'image', url: 'data:image/gif;base64,R0lGODlhAQABAAAAACw=', fit: 'cover', dim: 0, color: '#000000' };
+    const corner = blankLayer('c', 'shape', { shape: 'rect', fill_mode: 'solid', fill: '#ffffff', x: 0, y: 0, w: 3, h: 3 });
+    const title = blankLayer('t', 'text', { text: 'Over the lyrics', x: 5, y: 40, w: 90, h: 20 });
+    const onBlack = (extra) => state({ background: black('black'), ...extra });
+    const theme = (below, above = []) => ({ ...FALLBACK_THEME, layers: [...below, ...FALLBACK_THEME.layers, ...above] });
+    const seen = {};
+    stage.render(state({ columns: song }));
+    seen.black = shadow();
+    stage.render(state({ columns: song, background: black('#202020') }));
+    seen.gray = shadow();
+    stage.render(state({ columns: song, background: black('#000') }));
+    seen.fadingToBlack = shadow();
+    await settled();
+    stage.render(state({ columns: song, background: black('#000') }));
+    seen.blackOnceAlone = shadow();
+    stage.render(state({ columns: song, background: picture }));
+    seen.picture = shadow();
+    await settled();
+    stage.render(onBlack({ columns: song }));
+    await settled();
+    stage.render(onBlack({ columns: song }));
+    seen.backToBlack = shadow();
+    stage.render(onBlack({ columns: song, theme: theme([corner]) }));
+    seen.shapeInCorner = shadow();
+    stage.render(onBlack({ columns: song, theme: theme([{ ...corner, w: 100, h: 100 }]) }));
+    seen.shapeBehind = shadow();
+    stage.render(onBlack({ columns: song, theme: theme([], [title]) }));
+    seen.textOverText = shadow();
+    stage.render(onBlack({ columns: verse }));
+    seen.verseAndReference = shadow();
+    // Lines close enough for a strong shadow to reach the line above.
+    stage.render(onBlack({ columns: song, theme: { ...FALLBACK_THEME, shadow: 'strong', line_height: 1 } }));
+    seen.closeLines = shadow();
+    el.remove();
+    return seen;
+  `);
+  const none = ['black', 'blackOnceAlone', 'backToBlack', 'shapeInCorner', 'verseAndReference'];
+  const kept = ['gray', 'fadingToBlack', 'picture', 'shapeBehind', 'textOverText', 'closeLines'];
+  for (const name of none) assert.equal(r[name], 'none', `${name}: ${JSON.stringify(r)}`);
+  for (const name of kept) assert.match(r[name], /rgba\(0, 0, 0, 0\.[69]\)/, `${name}: ${JSON.stringify(r)}`);
+});

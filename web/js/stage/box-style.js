@@ -7,6 +7,12 @@ export const SHADOWS = Object.freeze({
   strong: '0 0.05em 0.1em rgba(0, 0, 0, 0.9), 0 0 0.3em rgba(0, 0, 0, 0.7)',
 });
 
+/**
+ * How far past its text each shadow can darken, in em: its offset and one and a
+ * half blur radii, where the engine's blur ends.
+ */
+export const SHADOW_REACH = Object.freeze({ none: 0, soft: 0.22, strong: 0.45 });
+
 /** Text shadow for a `shadow` setting; any other value gives none. */
 export function textShadow(name) {
   return Object.prototype.hasOwnProperty.call(SHADOWS, name) ? SHADOWS[name] : 'none';

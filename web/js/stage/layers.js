@@ -6,6 +6,7 @@ import { fitLayer } from './fit.js';
 import { placeLayers } from './layer-places.js';
 import { fontStack, renderLines } from './fonts.js';
 import { buildShape } from './shapes.js';
+import { shadowReach, shadowsReachOthers } from './unseen-shadows.js';
 import { msToNextSecond, widestShape, widgetTicks, widgetTime } from './widget-time.js';
 
 const TEXT_KINDS = new Set(['lyrics', 'translit', 'reference', 'title', 'next', 'clock', 'timer', 'text']);
@@ -13,6 +14,8 @@ const ANIMATED_KINDS = new Set(['group', 'lyrics', 'translit', 'reference']);
 const MAX_COLUMNS = 3;
 
 const num = (v, d = 0) => (Number.isFinite(Number(v)) ? Number(v) : d);
+
+const UNSEEN_SHADOWS = 'shadows-unseen';
 
 const VALIGN_MARGINS = { top: '0 0 auto 0', middle: 'auto 0', bottom: 'auto 0 0 0' };
 
@@ -56,6 +59,9 @@ export function createLayerPainter(host) {
   let tick = null;
   let height = 0;
   let inherited = ''; // what the drawn layers inherit, part of their fit keys
+  let blackBehind = false; // the stage under the layers is plain black
+  let reach = 0; // how far the drawing's text shadows reach, in em
+  let drawn = []; // the top-level elements of the drawing
 
   function fillText(textEl, kind, layer, columns) {
     const cols = (columns || []).slice(0, MAX_COLUMNS);
@@ -294,6 +300,55 @@ export function createLayerPainter(host) {
     sized = built.filter((b) => b.fit);
     inherited = sized.length ? inheritedTextKey(host) : '';
     for (const b of sized) fitText(b);
+    reach = shadowReach(theme);
+    drawn = built.map((b) => b.el);
+    updateShadows();
+  }
+
+  const fontPx = (el) => parseFloat(doc.defaultView.getComputedStyle(el).fontSize) || 0;
+  // A shadow in em is sized where it is set, on the text or any box around it.
+  function largestFontAbove(node) {
+    let px = 0;
+    for (let el = node.parentElement; el; el = el === host ? null : el.parentElement) px = Math.max(px, fontPx(el));
+    return px;
+  }
+
+  // What the drawing paints: each line of each text on its own (their boxes are
+  // clear), and the other boxes whole. A group's members count, not the group.
+  function paintedBoxes() {
+    const boxes = [];
+    const range = doc.createRange();
+    const addText = (el) => {
+      const walker = doc.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        range.selectNodeContents(node);
+        const reachPx = reach * largestFontAbove(node);
+        for (const rect of range.getClientRects()) if (rect.width && rect.height) boxes.push({ rect, reachPx, text: true });
+      }
+    };
+    const add = (el) => {
+      if (hasText(el)) addText(el);
+      else boxes.push({ rect: el.getBoundingClientRect(), text: false });
+    };
+    for (const el of drawn) {
+      if (el.classList.contains('layer-group')) for (const member of el.children) add(member);
+      else add(el);
+    }
+    return boxes;
+  }
+  const hasText = (el) => el.firstElementChild?.classList.contains('layer-text') ?? false;
+
+  // Leaves the text shadows out while each would fall on plain black alone.
+  function updateShadows() {
+    const unseen = blackBehind && reach > 0 && !shadowsReachOthers(paintedBoxes());
+    host.classList.toggle(UNSEEN_SHADOWS, unseen);
+  }
+
+  /** Says whether the stage under the layers is plain black. */
+  function setBlackBehind(black) {
+    if (black === blackBehind) return;
+    blackBehind = black;
+    updateShadows();
   }
 
   const fitText = (b) => fitLayer(b.el, b.layer, height, fitted, fitCache, inherited);
@@ -305,6 +360,7 @@ export function createLayerPainter(host) {
   function refit() {
     fitCache.clear();
     for (const b of sized) fitText(b);
+    updateShadows();
   }
 
   function cancel() {
@@ -331,6 +387,7 @@ export function createLayerPainter(host) {
       }
     }
     for (const top of refit) fitText(top);
+    if (refit.size) updateShadows();
   }
 
   /** Aims one timer at the next whole second while a clock or running timer is on screen. */
@@ -347,6 +404,7 @@ export function createLayerPainter(host) {
   return {
     draw,
     refit,
+    setBlackBehind,
     scheduleLive,
     animatedLayers: () => animated.map((entry) => entry.el),
   };

@@ -5,6 +5,7 @@ import { createBackground, themeBackground } from './background.js';
 import { fontStack, languageStylesKey, setLanguageStyles } from './fonts.js';
 import { createLayerPainter } from './layers.js';
 import { playTransition } from './transitions.js';
+import { isPlainBlack } from './unseen-shadows.js';
 import { createWidgetView } from './widget.js';
 
 function div(doc, className) {
@@ -88,6 +89,8 @@ export function createStage(stageEl, content, backdrop, { video = true, onVideo 
     const bg = themeBackground(theme.background) || state.background || { kind: 'color', color: display.bg || '#000000' };
     background.set(bg, display);
     background.sync(Boolean(state.black));
+    // While an older background fades out under it, it still shows.
+    layers.setBlackBehind(isPlainBlack(bg) && bgHost.children.length === 1);
 
     const transition = state.transition || theme.transition || 'fade';
     const speed = theme.transition_ms ?? 250;
