@@ -46,11 +46,11 @@ const visibleRegion = "document.querySelector('.region:not([hidden])')";
 const liveIndex = (app, body) => app.script(
   `const row = document.querySelector('#${body} .row.is-live'); return row ? Number(row.dataset.index) : null`);
 
-// Presses keys until check() holds: under load the page may drop a key, or take one
-// before the list it was meant for is there.
-async function pressUntil(app, keys, check, what) {
+// Does act() until check() holds: under load the page may drop a key, or take a key or
+// a click before the list it was meant for is there.
+async function actUntil(act, check, what) {
   for (let tries = 0; tries < 5; tries++) {
-    press(app, ...keys);
+    await act();
     try {
       return await waitFor(what, check, 10000);
     } catch (error) {
@@ -58,6 +58,8 @@ async function pressUntil(app, keys, check, what) {
     }
   }
 }
+
+const pressUntil = (app, keys, check, what) => actUntil(() => press(app, ...keys), check, what);
 
 // Steps what is live to `target` of `position` (an async reading of where the live slide
 // is, as a number) with the arrow keys. Under load the page may drop a key: once the
@@ -143,8 +145,8 @@ async function psalmRound(app) {
 // slides start among all of them, `slides` their number.
 async function runSheetRound(app, { offsets, slides }) {
   await showTab(app, 1, 'events');
-  await app.script("document.querySelector('#runsheet-body .row[data-index=\"0\"]').click()");
-  await waitFor('the first item shown', itemShown(app, 0), 20000);
+  await actUntil(() => app.script("document.querySelector('#runsheet-body .row[data-index=\"0\"]')?.click()"),
+    itemShown(app, 0), 'the first item shown');
   await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
   const position = async () => {
     const [item, slide] = [await liveIndex(app, 'runsheet-body'), await liveIndex(app, 'ev-slides-body')];
