@@ -10,8 +10,8 @@
 // while the stream window has one page (not while a renewal's new page loads).
 // Targets: the program grows less than 10 MiB, all processes less than 100 MiB.
 // The program's PSS holds its half of the block of shared memory it draws through to the
-// X server, which fills up (to 64 MiB) as windows are drawn: its own heap, the anonymous
-// figure, is printed beside it.
+// X server, which fills up (to 64 MiB on this full-HD screen) as windows are drawn: its
+// own heap, the anonymous figure, is printed beside it.
 // Run: node bench/e2e/service-memory.js [slides] [minutes]   (VL_BINARY picks another build)
 import { execFileSync } from 'node:child_process';
 import { launch, stopAll } from '../../tests/e2e/harness.js';
