@@ -10,8 +10,8 @@
 // while the stream window has one page (not while a renewal's new page loads).
 // Targets: the program grows less than 10 MiB, all processes less than 100 MiB.
 // The program's PSS holds its half of the block of shared memory it draws through to the
-// X server, which fills up (to 64 MiB) as windows are drawn: its own heap, the anonymous
-// figure, is printed beside it.
+// X server, which fills up (to 64 MiB on this full-HD screen) as windows are drawn: its
+// own heap, the anonymous figure, is printed beside it.
 // Run: node bench/e2e/service-memory.js [slides] [minutes]   (VL_BINARY picks another build)
 import { execFileSync } from 'node:child_process';
 import { launch, stopAll } from '../../tests/e2e/harness.js';
@@ -46,11 +46,11 @@ const visibleRegion = "document.querySelector('.region:not([hidden])')";
 const liveIndex = (app, body) => app.script(
   `const row = document.querySelector('#${body} .row.is-live'); return row ? Number(row.dataset.index) : null`);
 
-// Presses keys until check() holds: under load the page may drop a key, or take one
-// before the list it was meant for is there.
-async function pressUntil(app, keys, check, what) {
+// Does act() until check() holds: under load the page may drop a key, or take a key or
+// a click before the list it was meant for is there.
+async function actUntil(act, check, what) {
   for (let tries = 0; tries < 5; tries++) {
-    press(app, ...keys);
+    await act();
     try {
       return await waitFor(what, check, 10000);
     } catch (error) {
@@ -58,6 +58,8 @@ async function pressUntil(app, keys, check, what) {
     }
   }
 }
+
+const pressUntil = (app, keys, check, what) => actUntil(() => press(app, ...keys), check, what);
 
 // Steps what is live to `target` of `position` (an async reading of where the live slide
 // is, as a number) with the arrow keys. Under load the page may drop a key: once the
@@ -143,8 +145,8 @@ async function psalmRound(app) {
 // slides start among all of them, `slides` their number.
 async function runSheetRound(app, { offsets, slides }) {
   await showTab(app, 1, 'events');
-  await app.script("document.querySelector('#runsheet-body .row[data-index=\"0\"]').click()");
-  await waitFor('the first item shown', itemShown(app, 0), 20000);
+  await actUntil(() => app.script("document.querySelector('#runsheet-body .row[data-index=\"0\"]')?.click()"),
+    itemShown(app, 0), 'the first item shown');
   await app.script("document.querySelector('#ev-slides-body .listbox').focus()");
   const position = async () => {
     const [item, slide] = [await liveIndex(app, 'runsheet-body'), await liveIndex(app, 'ev-slides-body')];
