@@ -65,11 +65,13 @@ test('an output window may use events and close_all_screens only', async () => {
     `first seen ${JSON.stringify(got)}`);
   assert.equal(await app.script("return document.getElementById('tab-songs').getAttribute('aria-selected')"), 'false');
 
-  // The call closes the calling window itself, so its answer cannot be awaited
-  // here, and it is made after this script has answered: a window gone before
-  // its script's answer leaves the driver without one.
+  // The call closes the calling window itself, so no script of the driver may
+  // wait in it: the window makes the call when the control window tells it to.
   await switchToLabel('out-stream');
-  await app.script("setTimeout(() => window.vesperlumen.invoke('close_all_screens'), 100); return null;");
+  assert.deepEqual(await attempt(`window.vesperlumen.listen('e2e:close-now',
+    () => window.vesperlumen.invoke('close_all_screens')).then(() => 'listening')`), { ok: 'listening' });
+  await switchToLabel('main');
+  assert.deepEqual(await attempt("window.vesperlumen.emitTo('out-stream', 'e2e:close-now', null)"), { ok: null });
   await app.driver.wait(async () => (await app.driver.getAllWindowHandles()).length === 1, patience(5000));
   await switchToLabel('main');
 });
