@@ -24,42 +24,45 @@ namespace {
 
 // One pending answer to a page's call. It may be answered from any thread; the
 // answer and the release of the WebKit objects always happen on the main thread.
-class PendingReply {
+class PendingReply : public std::enable_shared_from_this<PendingReply> {
  public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  PendingReply(WebKitScriptMessageReply* reply, ReplyContext& contexts, std::function<WebKitWebView*()> view)
+      : reply_(webkit_script_message_reply_ref(reply)), contexts_(contexts), view_(std::move(view)) {}
   ~PendingReply() {
     auto* r = reply_;
-    auto* c = context_;
-    run_on_main([r, c] {
-      webkit_script_message_reply_unref(r);
-      g_object_unref(c);
-    });
+    run_on_main([r] { webkit_script_message_reply_unref(r); });
   }
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
   // Main thread only. `json` is the JSON text the page's promise resolves with.
-  void ok(const std::string& json) {
-    GBytes* bytes = g_bytes_new(json.data(), json.size());
-    JSCValue* v = jsc_value_new_string_from_bytes(context_, bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(reply_, v);
-    g_object_unref(v);
+  void ok(std::string json) {
+    contexts_.with_current(view_(), [self = shared_from_this(), json = std::move(json)](JSCContext* c, const char* why) {
+      if (!c) {
+        self->error(settle(Error{std::string("The answer could not be handed to the page: ") + why, true}));
+        return;
+      }
+      GBytes* bytes = g_bytes_new(json.data(), json.size());
+      JSCValue* v = jsc_value_new_string_from_bytes(c, bytes);
+      g_bytes_unref(bytes);
+      webkit_script_message_reply_return_value(self->reply_, v);
+      g_object_unref(v);
+    });
   }
   void error(const std::string& message);
 
  private:
   WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  ReplyContext& contexts_;
+  std::function<WebKitWebView*()> view_;  // the asking page's view, null once it is gone
 };
 
 using Pending = std::shared_ptr<PendingReply>;
 
 void answer(const Pending& p, Result<std::string> r) {
-  run_on_main([p, r = std::move(r)] {
+  run_on_main([p, r = std::move(r)]() mutable {
     if (r) {
-      p->ok(*r);
+      p->ok(std::move(*r));
     } else {
       p->error(r.error().message);
     }
@@ -195,7 +198,12 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message, WebKit
 
 void Bridge::handle(const std::string& label, WebKitUserContentManager* from, JSCValue* message,
                     WebKitScriptMessageReply* reply) {
-  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  reply_context_.saw(jsc_value_get_context(message));
+  auto pending = std::make_shared<PendingReply>(reply, reply_context_, [this, label, from]() -> WebKitWebView* {
+    Window* w = windows_.find(label);
+    PageView* page = w ? w->page_with(from) : nullptr;
+    return page ? page->view : nullptr;
+  });
   if (!jsc_value_is_object(message)) return pending->error("The bridge message is not an object");
   std::string op = string_property(message, "op").value_or("");
 

@@ -8,6 +8,7 @@
 
 #include "lib/dbs.h"
 #include "lib/dispatch.h"
+#include "platform/reply_context.h"
 
 namespace vl {
 
@@ -36,6 +37,7 @@ class Bridge {
   Dispatcher& dispatcher_;
   const Dbs& dbs_;
   std::function<void()> quit_;
+  ReplyContext reply_context_;
 };
 
 }  // namespace vl

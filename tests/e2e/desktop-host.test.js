@@ -247,13 +247,15 @@ test('restored, the control window keeps its minimum size', async () => {
   await win.maximize();
 });
 
-async function dialogAnswer(startScript, title, keys) {
+// `openForMs`: how long the dialog stays open before the keys, with nothing else going on.
+async function dialogAnswer(startScript, title, keys, openForMs = 500) {
   await app.script(`window.__dialog = undefined; ${startScript}
     .then((v) => { window.__dialog = { ok: v }; }, (e) => { window.__dialog = { err: String(e) }; });`);
   const id = await app.driver.wait(async () => {
     try { return app.x11('xdotool', ['search', '--name', `^${title}$`]).trim().split('\n')[0] || null; } catch { return null; }
   }, patience(10000));
-  app.x11('xdotool', ['windowactivate', id]);
+  await new Promise((r) => setTimeout(r, openForMs));
+  app.x11('xdotool', ['windowactivate', '--sync', id]);
   await new Promise((r) => setTimeout(r, 500));
   for (const k of keys) app.x11('xdotool', ['key', k]);
   return app.driver.wait(async () => app.script('return window.__dialog'), patience(10000));
@@ -269,6 +271,23 @@ test('native dialogs: a save path is answered, a cancelled open is null', async 
     `import('app://localhost/js/api.js').then((api) => api.chooseFiles({ title: 'E2E open', multiple: true, filters: [{ name: 'Video', extensions: ['mp4', 'webm'] }] }))`,
     'E2E open', ['Escape']);
   assert.deepEqual(cancelled, { ok: null });
+});
+
+// The engine drops its shared script context after ten idle seconds: an answer
+// made in the dropped one was read by another engine instance, and the program
+// could crash later (seen as the window vanishing after an import).
+test('a dialog left open while the program idles still answers, and the program goes on', async () => {
+  const folder = fs.mkdtempSync(path.join(app.dataHome, 'dialog-'));
+  for (const round of [1, 2]) {
+    const file = path.join(folder, `service ${round}.txt`);
+    const saved = await dialogAnswer(
+      `import('app://localhost/js/api.js').then((api) => api.chooseSavePath({ title: 'E2E save', defaultPath: ${JSON.stringify(file)} }))`,
+      'E2E save', ['Return'], 15000);
+    assert.deepEqual(saved, { ok: file });
+    const versions = await app.script(`return import('app://localhost/js/api.js')
+      .then((api) => Promise.all(Array.from({ length: 20 }, () => api.getAppVersion())))`);
+    assert.equal(new Set(versions).size, 1);
+  }
 });
 
 test('files dropped on the control window arrive as drag events and the page stays', async () => {
