@@ -14,13 +14,14 @@ ThreadPool::ThreadPool(std::size_t threads, std::string name) : name_(std::move(
   }
 }
 
-ThreadPool::~ThreadPool() {
+void ThreadPool::stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   ready_.notify_all();
   for (auto& t : threads_) t.join();
+  threads_.clear();
 }
 
 void ThreadPool::post(std::function<void()> task) {

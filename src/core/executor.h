@@ -13,7 +13,10 @@ namespace vl {
 class ThreadPool {
  public:
   ThreadPool(std::size_t threads, std::string name);
-  ~ThreadPool();  // finishes queued work, then joins
+  ~ThreadPool() { stop(); }
+
+  // Finishes queued work, then joins; later posts never run.
+  void stop();
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
@@ -35,6 +38,10 @@ class Executor {
   Executor(std::size_t workers, std::size_t blocking);
   void spawn(std::function<void()> task) { workers_.post(std::move(task)); }
   void spawn_blocking(std::function<void()> task) { blocking_.post(std::move(task)); }
+  void stop() {
+    workers_.stop();
+    blocking_.stop();
+  }
 
  private:
   ThreadPool workers_;

@@ -37,7 +37,9 @@ class PendingReply : public std::enable_shared_from_this<PendingReply> {
 
   // Main thread only. `json` is the JSON text the page's promise resolves with.
   void ok(std::string json) {
-    contexts_.with_current(view_(), [self = shared_from_this(), json = std::move(json)](JSCContext* c, const char* why) {
+    WebKitWebView* view = view_();
+    if (!view) return;  // the page that asked is gone
+    contexts_.with_current(view, [self = shared_from_this(), json = std::move(json)](JSCContext* c, const char* why) {
       if (!c) {
         self->error(settle(Error{std::string("The answer could not be handed to the page: ") + why, true}));
         return;

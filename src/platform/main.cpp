@@ -15,6 +15,7 @@
 #include "platform/control_window.h"
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
+#include "platform/main_thread.h"
 #include "platform/media_guard.h"
 #include "platform/program_endpoints.h"
 #include "platform/screens.h"
@@ -33,6 +34,7 @@ bool has_flag(int argc, char** argv, const char* flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  vl::mark_main_thread();
   const bool automation = has_flag(argc, argv, "--automation");
   // Output windows are placed on monitors by position, which only X11 allows;
   // under Wayland the program runs through XWayland when it can.
@@ -86,5 +88,8 @@ int main(int argc, char** argv) {
   (*main_window)->on_destroy([] { gtk_main_quit(); });
 
   gtk_main();
+  // Commands still running finish (a save among them) and their answers and
+  // window calls still run here, not on the pool's threads.
+  vl::finish_serving_main([&executor] { executor.stop(); });
   return 0;
 }

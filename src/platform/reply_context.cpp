@@ -30,7 +30,6 @@ void ReplyContext::saw(JSCContext* context) {
 
 void ReplyContext::with_current(WebKitWebView* view, std::function<void(JSCContext*, const char*)> use) {
   if (newest_ && g_get_monotonic_time() - seen_at_us_ < kSurelyCurrentUs) return use(newest_, nullptr);
-  if (!view) return use(nullptr, "the page is gone");
   // The script's result comes in the engine's context of that moment.
   auto* renewal = new Renewal{this, std::move(use)};
   webkit_web_view_evaluate_javascript(

@@ -23,8 +23,8 @@ class ReplyContext {
   void saw(JSCContext* context);
 
   // Main thread. Calls `use` with a context the engine reads replies with now:
-  // at once, or once `view` has answered a trivial script; with nullptr and
-  // the engine's reason when it could not get one.
+  // at once, or once `view` (the asking page's) has answered a trivial script;
+  // with nullptr and the engine's reason when it could not get one.
   void with_current(WebKitWebView* view, std::function<void(JSCContext*, const char* why)> use);
 
  private:
