@@ -5,7 +5,8 @@
 // its languages still lets the editor open; words the lyric text would read as
 // a name or a transliteration are refused in their card; a song too long to
 // keep, pasted or switched between views, shows its refusal in the dialog; a
-// long song opens with every card, and keeps every stanza however soon it is saved.
+// long song opens with every card, and keeps every stanza however soon it is
+// saved; a song gone from the library does not open.
 import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { test, after } from 'node:test';
@@ -272,6 +273,15 @@ test('a long song opens with every card in order; a change saved or a switch to 
       [i === 0, i === 29, false, false].join(),
     ]));
     assert.equal(await app.script('return document.activeElement.id'), 'song-title');
+    await clickButton(app, 'Cancel');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+
+    // Gone from the library while still shown: Edit says so and opens nothing.
+    await app.api('deleteSong', id);
+    await app.script("document.getElementById('btn-song-edit').click()");
+    await waitFor('the refusal', () => app.script(
+      "return [...document.querySelectorAll('.add-status')].some((n) => n.textContent.startsWith('Could not open the song: '))"));
+    assert.equal(await dialogCount(app), 0);
   } finally {
     await app.stop();
   }

@@ -60,24 +60,33 @@ function confirmDroppedLines(count) {
 
 /**
  * Opens the editor for `song` (a stored song read without key change or
- * splitting) or, without one, for a new song in `defaultLang`. `onSaved(id)`
- * runs after a save, once the dialog is closed; with `onDelete(song,
- * closeEditor)` an edited song can be deleted. Resolves once the dialog is open.
+ * splitting, or the promise of one: it is read beside the library's languages)
+ * or, without one, for a new song in `defaultLang`. `onSaved(id)` runs after a
+ * save, once the dialog is closed; with `onDelete(song, closeEditor)` an edited
+ * song can be deleted. Resolves once the dialog is open; a song that could not
+ * be read leaves it closed, and whoever read it says why.
  */
 export async function openSongEditor(options = {}) {
-  if (opening) return;
+  const reading = Promise.resolve(options.song ?? null);
+  if (opening) {
+    reading.catch(() => {});
+    return;
+  }
   opening = true;
   try {
-    let existing = [];
-    let languagesError = null;
-    try {
-      const langs = await songLanguages();
-      existing = Array.isArray(langs) ? langs : [];
-    } catch (error) {
+    const languages = songLanguages().then(
+      (langs) => ({ existing: Array.isArray(langs) ? langs : [], languagesError: null }),
       // The common languages are still offered; the operator sees why no others are.
-      languagesError = errorText(error);
+      (error) => ({ existing: [], languagesError: errorText(error) }),
+    );
+    let song;
+    try {
+      song = await reading;
+    } catch {
+      return;
     }
-    buildEditor(options, existing, languagesError);
+    const { existing, languagesError } = await languages;
+    buildEditor({ ...options, song }, existing, languagesError);
   } finally {
     opening = false;
   }
