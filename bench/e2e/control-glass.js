@@ -133,7 +133,7 @@ async function prepareGrid(app, s) {
   await waitFor('the grid', () => app.script("return !!document.querySelector('#media-list-body > .grid .card, #media-list-body > .grid [role=option]')"), 30000);
   const screen = await controlScreen(app);
   await app.script(`const g = document.querySelector('#media-list-body > .grid');
-    g.scrollTop = 0; (g.querySelector('[role=option]') || g).focus();`);
+    g.scrollTop = 0; g.focus();`);
   s.grid = screen.area(await rectOf(app, '#media-list-body > .grid'));
   await sleep(300);
 }

@@ -4,7 +4,9 @@
 // view warns before the cards would leave lines out; a library that cannot list
 // its languages still lets the editor open; words the lyric text would read as
 // a name or a transliteration are refused in their card; a song too long to
-// keep, pasted or switched between views, shows its refusal in the dialog.
+// keep, pasted or switched between views, shows its refusal in the dialog; a
+// long song opens with every card, and keeps every stanza however soon it is
+// saved; a song gone from the library does not open.
 import { execFileSync, spawn } from 'node:child_process';
 import path from 'node:path';
 import { test, after } from 'node:test';
@@ -215,6 +217,71 @@ test('back from the Text view the cards follow the text: changed, moved and new 
     await clickButton(app, 'Save');
     await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
     assert.deepEqual((await app.api('getSong', id)).slides.map((s) => s.raw), ['c', 'a, changed', 'b', 'd']);
+  } finally {
+    await app.stop();
+  }
+});
+
+// A song taller than the window: its cards come in more than one step.
+test('a long song opens with every card in order; a change saved or a switch to Text at once keeps every stanza', async () => {
+  const app = await launch();
+  const stanzas = Array.from({ length: 30 }, (_, i) => `#${i % 5 === 1 ? 'Chorus' : 'Verse'}\nline ${i + 1}${i % 4 === 0 ? `\n~ spelt ${i + 1}` : ''}`);
+  try {
+    await openTab(app, 'songs');
+    const id = await app.api('createSong', { title: 'Thirty Stanzas', lang: 'en', body: stanzas.join('\n\n') });
+    // Opened, and before the page draws again, the Text view asked for or the first card changed and saved.
+    const openAndThen = (then) => app.driver.executeAsyncScript(`const [id, then, done] = arguments;
+      Promise.all([import('app://localhost/js/api.js'), import('app://localhost/js/song-editor.js')])
+        .then(async ([api, editor]) => {
+          await editor.openSongEditor({ song: await api.getSong(id) });
+          if (then === 'text') {
+            document.querySelector('.editor-tabs [data-tab="text"]').click();
+          } else {
+            const box = document.querySelector('.card-lyrics');
+            box.value = 'line one';
+            box.dispatchEvent(new Event('input', { bubbles: true }));
+            box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }));
+          }
+          done(null);
+        }).catch((e) => done(String(e)));`, id, then);
+
+    assert.equal(await openAndThen('text'), null);
+    await waitFor('the Text view', () => app.script("return !document.querySelector('.editor-text').hidden"));
+    const text = await app.script("return document.getElementById('song-text').value");
+    assert.equal(text.split('\n\n').length, 30);
+    assert.match(text, /line 30$/);
+    await clickButton(app, 'Cancel');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+
+    assert.equal(await openAndThen('save'), null);
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+    const saved = (await app.api('getSong', id)).slides;
+    assert.deepEqual(saved.map((s) => s.raw), ['line one', ...stanzas.slice(1).map((_, i) => `line ${i + 2}`)]);
+    assert.deepEqual(saved.map((s) => s.translit ?? ''), stanzas.map((_, i) => (i % 4 === 0 ? `spelt ${i + 1}` : '')));
+
+    await showSong(app, 'Thirty', 'Thirty Stanzas');
+    await editLoadedSong(app);
+    await waitFor('every card', async () => (await cardCount(app)) === 30);
+    const cards = await app.script(`return [...document.querySelectorAll('.stanza-card')].map((c) => [
+      c.querySelector('.card-lyrics').value, c.querySelector('.card-number').textContent,
+      c.querySelector('.card-own-translit').value, c.querySelector('.card-translit').hidden,
+      [...c.querySelectorAll('.card-head .btn')].map((b) => b.disabled).join()])`);
+    let verse = 0;
+    assert.deepEqual(cards, stanzas.map((_, i) => [
+      i === 0 ? 'line one' : `line ${i + 1}`, i % 5 === 1 ? '' : String(++verse),
+      i % 4 === 0 ? `spelt ${i + 1}` : '', i % 4 !== 0,
+      [i === 0, i === 29, false, false].join(),
+    ]));
+    assert.equal(await app.script('return document.activeElement.id'), 'song-title');
+    await clickButton(app, 'Cancel');
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+
+    // Gone from the library while still shown: Edit says so and opens nothing.
+    await app.api('deleteSong', id);
+    await app.script("document.getElementById('btn-song-edit').click()");
+    await waitFor('the refusal', () => app.script(
+      "return [...document.querySelectorAll('.add-status')].some((n) => n.textContent.startsWith('Could not open the song: '))"));
+    assert.equal(await dialogCount(app), 0);
   } finally {
     await app.stop();
   }

@@ -21,6 +21,23 @@ const UNSAVED = 'Unsaved changes. Press Escape again to discard them.';
 const MORE_KINDS = KINDS.filter((k) => !['verse', 'chorus', 'bridge'].includes(k.id))
   .map((k) => ({ value: k.id, label: k.id === 'none' ? 'Unlabelled slide' : k.menu }));
 
+// No card is shorter than this (three rows of lyrics, its head and foot): that
+// many cards fill the window, and only they are built before the first frame.
+const SMALLEST_CARD_PX = 140;
+
+// Runs `fn` once the next frame is drawn, or soon in a page that draws none
+// (a hidden window).
+function afterNextFrame(fn) {
+  let done = false;
+  const run = () => {
+    if (done) return;
+    done = true;
+    fn();
+  };
+  requestAnimationFrame(() => setTimeout(run, 0));
+  setTimeout(run, 250);
+}
+
 // An editor is being opened: a second request in that moment (a menu key
 // pressed twice) must not open a second one.
 let opening = false;
@@ -43,24 +60,33 @@ function confirmDroppedLines(count) {
 
 /**
  * Opens the editor for `song` (a stored song read without key change or
- * splitting) or, without one, for a new song in `defaultLang`. `onSaved(id)`
- * runs after a save, once the dialog is closed; with `onDelete(song,
- * closeEditor)` an edited song can be deleted. Resolves once the dialog is open.
+ * splitting, or the promise of one: it is read beside the library's languages)
+ * or, without one, for a new song in `defaultLang`. `onSaved(id)` runs after a
+ * save, once the dialog is closed; with `onDelete(song, closeEditor)` an edited
+ * song can be deleted. Resolves once the dialog is open; a song that could not
+ * be read leaves it closed, and whoever read it says why.
  */
 export async function openSongEditor(options = {}) {
-  if (opening) return;
+  const reading = Promise.resolve(options.song ?? null);
+  if (opening) {
+    reading.catch(() => {});
+    return;
+  }
   opening = true;
   try {
-    let existing = [];
-    let languagesError = null;
-    try {
-      const langs = await songLanguages();
-      existing = Array.isArray(langs) ? langs : [];
-    } catch (error) {
+    const languages = songLanguages().then(
+      (langs) => ({ existing: Array.isArray(langs) ? langs : [], languagesError: null }),
       // The common languages are still offered; the operator sees why no others are.
-      languagesError = errorText(error);
+      (error) => ({ existing: [], languagesError: errorText(error) }),
+    );
+    let song;
+    try {
+      song = await reading;
+    } catch {
+      return;
     }
-    buildEditor(options, existing, languagesError);
+    const { existing, languagesError } = await languages;
+    buildEditor({ ...options, song }, existing, languagesError);
   } finally {
     opening = false;
   }
@@ -108,35 +134,84 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
 
   // -- cards ------------------------------------------------------------------
 
+  // Cards drawn in the box, from the first: while a long song opens, the ones
+  // below the first screenful wait for the dialog's first frame.
+  let drawnCount = 0;
+
   function refreshCards() {
     const numbers = verseNumbers(entries.map((e) => e.card));
-    entries.forEach((entry, i) => entry.view.refresh({
-      verseNumber: numbers[i],
-      first: i === 0,
-      last: i === entries.length - 1,
-      colourKind: storedLabel(entry.card) == null ? 'custom' : tagKind(storedLabel(entry.card)),
-    }));
+    for (let i = 0; i < drawnCount; i++) {
+      const { card, view } = entries[i];
+      view.refresh({
+        verseNumber: numbers[i],
+        first: i === 0,
+        last: i === entries.length - 1,
+        colourKind: storedLabel(card) == null ? 'custom' : tagKind(storedLabel(card)),
+      });
+    }
   }
 
+  // A card drawn for the first time reads its automatic transliteration.
+  function initDrawn() {
+    for (let i = 0; i < drawnCount; i++) {
+      const entry = entries[i];
+      if (!entry.fresh) continue;
+      entry.fresh = false;
+      entry.view.init();
+    }
+  }
+
+  // A card's view is built when it is first drawn or asked for.
   function makeEntry(card) {
-    const entry = { card };
-    entry.view = createCardView(card, {
-      getLang: () => lang,
-      onEdit: (relook) => {
-        changed();
-        if (relook) refreshCards();
+    let view = null;
+    const entry = {
+      card,
+      fresh: true,
+      get view() {
+        view ??= createCardView(card, {
+          getLang: () => lang,
+          onEdit: (relook) => {
+            changed();
+            if (relook) refreshCards();
+          },
+          onMove: (delta) => moveCard(entry, delta),
+          onDuplicate: () => duplicateCard(entry),
+          onRemove: () => removeCard(entry),
+          onPasteSong: (pasted) => pasteSong(entry, pasted),
+        });
+        return view;
       },
-      onMove: (delta) => moveCard(entry, delta),
-      onDuplicate: () => duplicateCard(entry),
-      onRemove: () => removeCard(entry),
-      onPasteSong: (pasted) => pasteSong(entry, pasted),
-    });
+      get built() {
+        return view != null;
+      },
+    };
     return entry;
   }
 
-  function drawCards() {
-    cardsBox.replaceChildren(...entries.map((e) => e.view.el));
+  // Cards already in their place stay there untouched: a card put back in the
+  // box is styled and laid out afresh.
+  function drawCards(count = entries.length) {
+    const views = entries.slice(0, count).map((e) => e.view.el);
+    const wanted = new Set(views);
+    for (const node of [...cardsBox.children]) if (!wanted.has(node)) node.remove();
+    views.forEach((node, i) => {
+      const at = cardsBox.children[i] ?? null;
+      if (at !== node) cardsBox.insertBefore(node, at);
+    });
+    drawnCount = count;
     refreshCards();
+    initDrawn();
+  }
+
+  const drawRest = () => {
+    if (drawnCount < entries.length && cardsBox.isConnected) drawCards();
+  };
+
+  // A long song opens with the cards that can be in view; the rest come once
+  // the dialog is on the screen.
+  function drawFirstCards() {
+    drawCards(Math.min(entries.length, Math.ceil(window.innerHeight / SMALLEST_CARD_PX)));
+    if (drawnCount < entries.length) afterNextFrame(drawRest);
   }
 
   // A card that reads exactly as one on screen keeps that one's view, so a
@@ -147,23 +222,14 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
       const key = sameCardKey(entry.card);
       shown.set(key, [...(shown.get(key) ?? []), entry]);
     }
-    const fresh = [];
-    entries = cards.map((card) => {
-      const kept = shown.get(sameCardKey(card))?.shift();
-      if (kept) return kept;
-      const entry = makeEntry(card);
-      fresh.push(entry);
-      return entry;
-    });
+    entries = cards.map((card) => shown.get(sameCardKey(card))?.shift() ?? makeEntry(card));
     drawCards();
-    for (const entry of fresh) entry.view.init();
   }
 
   function insertEntries(at, cards) {
     const fresh = cards.map(makeEntry);
     entries.splice(at, 0, ...fresh);
     drawCards();
-    for (const entry of fresh) entry.view.init();
     return fresh;
   }
 
@@ -228,6 +294,7 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
   // The first card whose words the lyric text would turn into something else is
   // refused, with its reason in the card; true when one was.
   function refuseCard() {
+    drawRest();
     for (const entry of entries) {
       const found = cardProblem(entry.card);
       if (!found) continue;
@@ -360,7 +427,8 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
         onChange: (code) => {
           lang = code;
           text.lang = code;
-          for (const entry of entries) entry.view.setLang(code);
+          // Cards not built yet take the language when they are.
+          for (const entry of entries) if (entry.built) entry.view.setLang(code);
           changed({ lyrics: false });
         },
       });
@@ -394,7 +462,8 @@ function buildEditor({ song = null, defaultLang = '', onSaved, onDelete }, exist
 
       body.classList.add('song-editor');
       body.append(field('Title', 'song-title', title), meta, lyricsHead, slidesView, textView, note, error);
-      setCards(song ? cardsFromSlides(song.slides) : [newCard()]);
+      entries = (song ? cardsFromSlides(song.slides) : [newCard()]).map(makeEntry);
+      drawFirstCards();
       if (languagesError) error.textContent = languagesError;
 
       box.addEventListener('keydown', (event) => {

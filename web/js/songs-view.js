@@ -346,15 +346,10 @@ export function createSongsView(context) {
     });
   }
 
-  async function openStored(id, { onSaved, onDeleted }) {
+  function openStored(id, { onSaved, onDeleted }) {
     if (!editor) return;
-    let stored;
-    try {
-      stored = await getSong(id);
-    } catch (error) {
-      announce(`Could not open the song: ${errorText(error)}`);
-      return;
-    }
+    const stored = getSong(id);
+    stored.catch((error) => announce(`Could not open the song: ${errorText(error)}`));
     editor({
       song: stored,
       onSaved,
