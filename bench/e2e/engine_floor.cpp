@@ -17,14 +17,41 @@
 namespace glass {
 namespace {
 
+// Engine features named in VL_FLOOR_FEATURES ("Name=0,Other=1", the engine's own
+// identifiers) switched off or on, to compare with.
+void set_features(WebKitSettings* settings) {
+  const char* asked = std::getenv("VL_FLOOR_FEATURES");
+  if (!asked) return;
+  WebKitFeatureList* all = webkit_settings_get_all_features();
+  const std::string list = asked;
+  for (std::size_t at = 0; at < list.size();) {
+    std::size_t end = list.find(',', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string item = list.substr(at, end - at);
+    at = end + 1;
+    const std::size_t eq = item.find('=');
+    const std::string name = item.substr(0, eq);
+    bool found = false;
+    for (gsize i = 0; i < webkit_feature_list_get_length(all); ++i) {
+      WebKitFeature* feature = webkit_feature_list_get(all, i);
+      if (name != webkit_feature_get_identifier(feature)) continue;
+      webkit_settings_set_feature_enabled(settings, feature, eq != std::string::npos && item.substr(eq + 1) == "1");
+      found = true;
+    }
+    if (!found) std::fprintf(stderr, "no engine feature %s\n", name.c_str());
+  }
+  webkit_feature_list_unref(all);
+}
+
 // Drawn as the program's windows are, unless VL_FLOOR_ACCELERATION ("always" or
-// "never") asks for another way to compare with.
+// "never") or VL_FLOOR_FEATURES asks for another way to compare with.
 void set_drawing(WebKitSettings* settings) {
   const char* asked = std::getenv("VL_FLOOR_ACCELERATION");
   if (asked && std::strcmp(asked, "always") == 0)
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);
   else if ((asked && std::strcmp(asked, "never") == 0) || (!asked && !vl::has_gpu_render_node()))
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  set_features(settings);
 }
 
 // A bare window of the engine, placed and sized as asked.
@@ -114,7 +141,9 @@ constexpr const char* kSenderPage =
 // The live path's second window: a slide of white text on black in the box that
 // the stream window's default theme gives its text (90 % by 92 % of the screen),
 // so that each change repaints as much of the window as a new slide does. The
-// host changes it through the same kind of call that delivers an event to a page.
+// host changes it through the same kind of call that delivers an event to a page;
+// the page says when the frame of the change has been painted (the task after its
+// next animation frame), which is after it was sent to the host to draw.
 constexpr const char* kReceiverPage =
     "<!doctype html><html><body style='margin:0;background:#000;color:#fff;overflow:hidden'>"
     "<div id=t style='position:fixed;left:96px;top:43px;width:1728px;height:994px;display:flex;"
@@ -125,6 +154,8 @@ constexpr const char* kReceiverPage =
     "  const lines = ['Line one of slide ', 'the second line ', 'and a third one ', 'the last line '];"
     "  document.getElementById('t').replaceChildren(...lines.map((l) => {"
     "    const d = document.createElement('div'); d.textContent = l + payload; return d; }));"
+    "  requestAnimationFrame(() => setTimeout(() => {"
+    "    window.webkit.messageHandlers.painted.postMessage(performance.timeOrigin + performance.now()); }, 0));"
     "};</script></body></html>";
 
 constexpr const char* kDeliverBody = "window.__deliver(event, payload, sender); return window.__ran;";
@@ -140,6 +171,8 @@ struct LiveFloor {
 };
 
 double since_key() { return ms_since(Clock::time_point(Clock::duration(last_key_sent.load()))); }
+// The page's clock is the wall clock: how long ago it was, taken from now.
+double ms_ago(double page_time) { return static_cast<double>(g_get_real_time()) / 1000.0 - page_time; }
 
 gboolean on_live_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                          gpointer data) {
@@ -158,10 +191,8 @@ gboolean on_live_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
       f->receiver.view, kDeliverBody, -1, g_variant_dict_end(&dict), nullptr, nullptr, nullptr,
       [](GObject* view, GAsyncResult* result, gpointer d) {
         if (JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, nullptr)) {
-          // The page's clock is the wall clock: how long ago it ran, taken from now.
-          double ago = static_cast<double>(g_get_real_time()) / 1000.0 - jsc_value_to_double(v);
           auto* floor = static_cast<LiveFloor*>(d);
-          floor->parts.ran.push_back(since_key() - ago);
+          floor->parts.ran.push_back(since_key() - ms_ago(jsc_value_to_double(v)));
           floor->awaiting_draw = true;
           g_object_unref(v);
         }
@@ -171,6 +202,11 @@ gboolean on_live_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   webkit_script_message_reply_return_value(reply, none);
   g_object_unref(none);
   return TRUE;
+}
+
+void on_painted(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto* f = static_cast<LiveFloor*>(data);
+  f->parts.painted.push_back(since_key() - ms_ago(jsc_value_to_double(webkit_javascript_result_get_js_value(result))));
 }
 
 void start_live(gpointer data) {
@@ -225,6 +261,8 @@ FloorTimes live_floor(int count, int x, int y, int gap_ms) {
                            return FALSE;
                          }), &f);
   webkit_user_content_manager_register_script_message_handler_with_reply(f.sender.content, "live", nullptr);
+  g_signal_connect(f.receiver.content, "script-message-received::painted", G_CALLBACK(on_painted), &f);
+  webkit_user_content_manager_register_script_message_handler(f.receiver.content, "painted");
   after_load(f.sender.view, start_live, &f);
   after_load(f.receiver.view, start_live, &f);
   gtk_main();

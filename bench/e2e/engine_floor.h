@@ -19,9 +19,9 @@ std::vector<double> field_floor(int count);
 // after. The second window's top-left corner is at x, y.
 // Besides the screen's times, when the host got each message and when the second
 // page ran the call that changed its text (its own clock, within a millisecond),
-// and when the host had drawn that window after it.
+// when it had painted that change, and when the host had drawn that window after it.
 struct FloorTimes {
-  std::vector<double> screen, host, ran, drawn;
+  std::vector<double> screen, host, ran, painted, drawn;
 };
 FloorTimes live_floor(int count, int x, int y, int gap_ms);
 

@@ -10,7 +10,9 @@
 //       process, 1920x1080 at X, Y, never focused) change the text of a whole
 //       slide; each key is timed until that text changes on the screen, the next
 //       sent GAP_MS (120) after. Also prints when the host got each message,
-//       when the second page ran the change and when the host drew it.
+//       when the second page ran the change, when it had painted it and when
+//       the host drew it. VL_FLOOR_ACCELERATION and VL_FLOOR_FEATURES (see
+//       engine_floor.cpp) draw both windows otherwise, to compare with.
 //   screen_latency blank COUNT
 //       the floor of a start and of idle memory: COUNT blank 1920x1080 windows
 //       of the engine side by side, each in its own web process, until killed.
@@ -158,6 +160,7 @@ int main(int argc, char** argv) {
     std::printf("{");
     print_times("host", t.host, false);
     print_times("ran", t.ran, false);
+    print_times("painted", t.painted, false);
     print_times("drawn", t.drawn, false);
     print_times("times", t.screen, true);
     std::printf("}\n");

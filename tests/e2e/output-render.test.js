@@ -286,10 +286,19 @@ test('a black text shadow is left out only where it would fall on plain black', 
     stage.render(onBlack({ columns: song, theme: { ...FALLBACK_THEME, shadow: 'strong', line_height: 1 } }));
     seen.closeLines = shadow();
     el.remove();
+    // Shrunk as a preview shows the stage: its shadows reach as far on the screen.
+    const small = makeStage(1920, 1080);
+    Object.assign(small.el.style, { transformOrigin: '0 0', transform: 'scale(0.3)' });
+    const smallShadow = () => getComputedStyle(small.el.querySelector('.line')).textShadow;
+    small.stage.render(onBlack({ columns: song }));
+    seen.shrunkOnBlack = smallShadow();
+    small.stage.render(onBlack({ columns: song, theme: { ...FALLBACK_THEME, shadow: 'strong', line_height: 1 } }));
+    seen.shrunkCloseLines = smallShadow();
+    small.el.remove();
     return seen;
   `);
-  const none = ['black', 'blackOnceAlone', 'backToBlack', 'shapeInCorner', 'verseAndReference'];
-  const kept = ['gray', 'fadingToBlack', 'picture', 'shapeBehind', 'textOverText', 'closeLines'];
+  const none = ['black', 'blackOnceAlone', 'backToBlack', 'shapeInCorner', 'verseAndReference', 'shrunkOnBlack'];
+  const kept = ['gray', 'fadingToBlack', 'picture', 'shapeBehind', 'textOverText', 'closeLines', 'shrunkCloseLines'];
   for (const name of none) assert.equal(r[name], 'none', `${name}: ${JSON.stringify(r)}`);
   for (const name of kept) assert.match(r[name], /rgba\(0, 0, 0, 0\.[69]\)/, `${name}: ${JSON.stringify(r)}`);
 });

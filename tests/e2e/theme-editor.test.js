@@ -115,6 +115,33 @@ test('a built-in theme moved by a drag and recoloured shows on the stream window
   }
 });
 
+test('a change that cannot be stored leaves the stream window on the stored theme and says why', async () => {
+  const app = await launch();
+  try {
+    const main = await app.driver.getWindowHandle();
+    const stream = await openStreamWindow(app);
+    await songLive(app);
+    await openThemes(app);
+    const name = (await themeRows(app))[0].replace(/default$/, '');
+    const { id } = await storedTheme(app, name);
+    const places = () => scriptIn(app, stream, main,
+      "return [...document.querySelectorAll('.layer-host .layer')].map((l) => l.getAttribute('style')).join('|')");
+    const shown = await waitFor('the song on the stream window', async () => (await scriptIn(app, stream, main,
+      "return !!document.querySelector('.layer-lyrics .line')")) && places());
+
+    // The theme goes from the store behind the editor's back: its next save fails.
+    await app.call('delete_theme', { id });
+    await clickButton(app, 'Position', '#theme-form');
+    await app.script(`const left = ${field('Left')};
+      left.value = String(Number(left.value) - 1); left.dispatchEvent(new Event('change'));`);
+    await waitFor('the refusal on the status line', async () => /not found/.test(await status(app)));
+    await waitFor('the stream window on the stored theme', async () => (await places()) === shown);
+    assert.ok((await themeRows(app)).some((row) => row.startsWith(name)), 'the list keeps the row');
+  } finally {
+    await app.stop();
+  }
+});
+
 test('a reset while a save is pending overwrites nothing and opens the first theme afresh', async () => {
   const app = await launch();
   try {

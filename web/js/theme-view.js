@@ -59,12 +59,18 @@ export function createThemeView({ store, api, root }) {
   const history = createHistory();
   const saves = createSaveChain({
     take: () => (state.theme && state.id != null ? { id: state.id, name: state.name, theme: copy(state.theme) } : null),
+    // The screens show the change while it is being written; a save that fails
+    // puts back the stored row, unless the list has been replaced meanwhile.
     save: async ({ id, name, theme }) => {
+      const rowOf = () => (store.get().themeList ?? []).find((row) => row.id === id);
+      const stored = rowOf();
+      const saving = api.updateTheme(id, name, theme);
+      store.set(withThemeRow(store.get(), id, name, theme));
       try {
-        await api.updateTheme(id, name, theme);
+        await saving;
         setStatus('');
-        store.set(withThemeRow(store.get(), id, name, theme));
       } catch (error) {
+        if (stored && rowOf()?.theme === theme) store.set(withThemeRow(store.get(), id, stored.name, stored.theme));
         setStatus(errorText(error), true);
       }
     },
@@ -412,10 +418,11 @@ export function createThemeView({ store, api, root }) {
     drawButtons();
   }
 
+  // The save's delay starts before the redraw, which can take a frame or more.
   function change() {
     history.push(snapshot());
-    redraw();
     saves.schedule();
+    redraw();
   }
 
   function selectLayer(id) {
@@ -470,8 +477,8 @@ export function createThemeView({ store, api, root }) {
     } else {
       state.picks = state.picks.filter((id) => findLayer(theme, id));
     }
-    redraw();
     saves.schedule();
+    redraw();
   }
   const undo = () => restore(history.undo());
   const redo = () => restore(history.redo());

@@ -315,14 +315,17 @@ export function createLayerPainter(host) {
 
   // What the drawing paints: each line of each text on its own (their boxes are
   // clear), and the other boxes whole. A group's members count, not the group.
+  // Boxes come as the screen shows them, so a shadow's reach is scaled as a
+  // shrunk stage (a preview) shows it too.
   function paintedBoxes() {
     const boxes = [];
     const range = doc.createRange();
+    const scale = host.offsetWidth ? host.getBoundingClientRect().width / host.offsetWidth : 1;
     const addText = (el) => {
       const walker = doc.createTreeWalker(el, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
         range.selectNodeContents(node);
-        const reachPx = reach * largestFontAbove(node);
+        const reachPx = reach * largestFontAbove(node) * scale;
         for (const rect of range.getClientRects()) if (rect.width && rect.height) boxes.push({ rect, reachPx, text: true });
       }
     };
