@@ -53,9 +53,13 @@ const quietly = (promise, source) => Promise.resolve(promise).catch((error) => r
 
 // The page is not drawn until its first screen is complete (html.starting):
 // each stage on the way there (the bare panes, the views, the lists) would
-// repaint the whole window.
+// repaint the whole window. A list that never answers does not leave it blank.
+const FIRST_SCREEN_LIMIT_MS = 5000;
 function showPage() {
-  document.documentElement.classList.remove('starting');
+  const root = document.documentElement;
+  if (!root.classList.contains('starting')) return;
+  root.classList.remove('starting');
+  performance.mark('first-screen');
 }
 
 function disableRegion(tab) {
@@ -69,6 +73,7 @@ function disableRegion(tab) {
 }
 
 async function start() {
+  setTimeout(showPage, FIRST_SCREEN_LIMIT_MS);
   // 1. Colour mode, desktop feel, error reporting, the shortcut registry.
   initTheme();
   initDesktopFeel();
