@@ -85,7 +85,7 @@ async function programRound(display, r) {
   const app = await launch();
   try {
     const ours = () => pidsWithDataHome(app.dataHome).filter((p) => comm(p) !== 'WebKitWebDriver');
-    r.page.push(await app.script("return performance.getEntriesByName('first-screen')[0]?.startTime ?? NaN"));
+    r.page.push(await app.script("return performance.getEntriesByName('first-screen')[0]?.startTime ?? null"));
     await sleep(IDLE_MS);
     r.one.push(pssMiB(ours()));
     await app.api('openStreamWindow');
@@ -118,7 +118,8 @@ try {
   line('start -> the page painted and still (glass)', r.start, r.floorStart, 'ms');
   line('idle PSS, control window / one blank window', r.one, r.floorOne, 'MiB');
   line('idle PSS, with the stream window / two blank windows', r.two, r.floorTwo, 'MiB');
-  console.log(`in the page, navigation start -> the first screen shown: ${med(r.page).toFixed(0)} ms`);
+  const page = r.page.filter(Number.isFinite); // none from a build without the mark
+  if (page.length) console.log(`in the page, navigation start -> the first screen shown: ${med(page).toFixed(0)} ms`);
 } finally {
   await stopAll();
 }
