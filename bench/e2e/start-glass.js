@@ -3,6 +3,9 @@
 //   start   process start -> the control window's page painted and then still for
 //           1 s on the glass (build/screen_latency watch), beside a bare program's
 //           blank 1920x1080 window (screen_latency blank 1)
+//   page    in the memory rounds' control window: its navigation start -> the first
+//           screen shown (the page's performance mark "first-screen"), a steadier
+//           figure of the page's own part of the start
 //   memory  PSS of every process of each after 5 s idle: the control window alone
 //           and with the stream window, beside one and two blank windows, each in
 //           its own web process (screen_latency blank 1, blank 2)
@@ -82,6 +85,7 @@ async function programRound(display, r) {
   const app = await launch();
   try {
     const ours = () => pidsWithDataHome(app.dataHome).filter((p) => comm(p) !== 'WebKitWebDriver');
+    r.page.push(await app.script("return performance.getEntriesByName('first-screen')[0]?.startTime ?? null"));
     await sleep(IDLE_MS);
     r.one.push(pssMiB(ours()));
     await app.api('openStreamWindow');
@@ -96,7 +100,7 @@ async function programRound(display, r) {
 try {
   const display = await ensureDisplay({ width: 3840, height: 1080 });
   twoMonitors(display);
-  const r = { floorFirst: [], first: [], floorStart: [], start: [], floorOne: [], one: [], floorTwo: [], two: [] };
+  const r = { floorFirst: [], first: [], floorStart: [], start: [], page: [], floorOne: [], one: [], floorTwo: [], two: [] };
   const loads = [];
   for (let round = 0; round < ROUNDS; round++) {
     loads.push(load());
@@ -114,6 +118,8 @@ try {
   line('start -> the page painted and still (glass)', r.start, r.floorStart, 'ms');
   line('idle PSS, control window / one blank window', r.one, r.floorOne, 'MiB');
   line('idle PSS, with the stream window / two blank windows', r.two, r.floorTwo, 'MiB');
+  const page = r.page.filter(Number.isFinite); // none from a build without the mark
+  if (page.length) console.log(`in the page, navigation start -> the first screen shown: ${med(page).toFixed(0)} ms`);
 } finally {
   await stopAll();
 }

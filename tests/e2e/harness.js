@@ -317,8 +317,10 @@ export async function launch(options = {}) {
       watching = false;
     }
     await app.driver.manage().setTimeouts({ script: patience(20000), pageLoad: patience(30000) });
+    // Loaded, and shown: the page stays hidden until its first screen is complete.
     await waitFor('the control page', () => app.script(
-      "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"), 30000, 100);
+      "return document.readyState === 'complete' && typeof window.vesperlumen === 'object'"
+      + " && !document.documentElement.classList.contains('starting')"), 30000, 100);
     return app;
   } catch (e) {
     const out = logText();

@@ -125,6 +125,12 @@ test('preferences set in one run are there in the next', async () => {
     await first.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.ARROW_RIGHT).keyUp(Key.SHIFT).perform();
     const saved = await first.script("return localStorage.getItem('w-list')");
     assert.equal(Number(saved), Math.round(before) + 48);
+    // The Events pane over the run sheet, taller: its limit follows the window's height.
+    await first.driver.findElement({ id: 'tab-events' }).click();
+    const rowsBefore = await first.script("return document.querySelector('.pane-events').getBoundingClientRect().height");
+    await first.script("document.getElementById('split-rows').focus()");
+    await first.driver.actions().keyDown(Key.SHIFT).sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN, Key.ARROW_DOWN).keyUp(Key.SHIFT).perform();
+    assert.equal(Number(await first.script("return localStorage.getItem('h-events')")), Math.round(rowsBefore) + 3 * 48);
     await setColourMode(first, 'dark');
   } finally {
     await first.stop();
@@ -135,6 +141,7 @@ test('preferences set in one run are there in the next', async () => {
     await whenReady(second);
     assert.equal(await second.script("return document.getElementById('btn-autolive').getAttribute('aria-pressed')"), 'false');
     assert.equal(await second.script("return document.documentElement.style.getPropertyValue('--w-list')"), `${Math.round(Number(await second.script("return localStorage.getItem('w-list')")))}px`);
+    assert.equal(await second.script("return document.documentElement.style.getPropertyValue('--h-events')"), `${Math.round(Number(await second.script("return localStorage.getItem('h-events')")))}px`);
     assert.equal(await second.script('return document.documentElement.dataset.theme'), 'dark');
   } finally {
     await second.stop();

@@ -32,7 +32,8 @@ export async function waitFor(what, fn, timeoutMs = 10000, stepMs = 100) {
 
 /**
  * Reloads the control page after running `before` in it, and waits for the new
- * page to show `readySelector`. The old page answers as complete until the
+ * page to show `readySelector` and itself (it stays hidden until its first
+ * screen is complete). The old page answers as complete until the
  * reload starts, so it is marked and the wait is for a page without the mark.
  */
 export async function reloadControlPage(app, readySelector, { before = '', args = [] } = {}) {
@@ -40,7 +41,8 @@ export async function reloadControlPage(app, readySelector, { before = '', args 
     window.__oldPage = true;
     location.reload();`, ...args);
   await waitFor('the control page again', () => app.script(
-    `return !window.__oldPage && document.readyState === 'complete' && !!document.querySelector(arguments[0])`,
+    `return !window.__oldPage && document.readyState === 'complete' && !!document.querySelector(arguments[0])
+       && !document.documentElement.classList.contains('starting')`,
     readySelector), 20000);
 }
 

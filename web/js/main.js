@@ -38,6 +38,10 @@ const SEARCH_TABS = {
   bible: { slot: 'search-slot-bible', placeholder: 'Go to a verse (John 3:16) or search words', label: 'Go to Bible reference' },
 };
 const SETTINGS_TOOLTIP = 'Settings (Cmd/Ctrl+,)';
+// The Latin faces of the window's font, loaded while the page is hidden: a
+// hidden page lays out no text and asks for none, and a face that arrived once
+// the page was shown would repaint it.
+const FIRST_SCREEN_FONTS = ['400', '500', '700'].map((weight) => `${weight} 1em Inter`);
 const ANNOUNCE_MS = 4000;
 
 const byId = (id) => document.getElementById(id);
@@ -46,6 +50,17 @@ const modalOpen = () => !!document.querySelector('.modal-backdrop');
 
 // Failures of loads started without a handler go to the log only.
 const quietly = (promise, source) => Promise.resolve(promise).catch((error) => reportError(error, source));
+
+// The page is not drawn until its first screen is complete (html.starting):
+// each stage on the way there (the bare panes, the views, the lists) would
+// repaint the whole window. A list that never answers does not leave it blank.
+const FIRST_SCREEN_LIMIT_MS = 5000;
+function showPage() {
+  const root = document.documentElement;
+  if (!root.classList.contains('starting')) return;
+  root.classList.remove('starting');
+  performance.mark('first-screen');
+}
 
 function disableRegion(tab) {
   const region = regionOf(tab);
@@ -58,6 +73,7 @@ function disableRegion(tab) {
 }
 
 async function start() {
+  setTimeout(showPage, FIRST_SCREEN_LIMIT_MS);
   // 1. Colour mode, desktop feel, error reporting, the shortcut registry.
   initTheme();
   initDesktopFeel();
@@ -65,6 +81,7 @@ async function start() {
   quietly(initCloseGuard(), 'close guard');
   initShortcuts();
   fillLivePanes();
+  const fontsLoaded = Promise.allSettled(FIRST_SCREEN_FONTS.map((font) => document.fonts.load(font)));
 
   const use = exportLookup(await loadModules(MODULES));
 
@@ -289,8 +306,7 @@ async function start() {
     views.songs.newSong?.();
   }), 'menu events');
 
-  // 8. Pane sizes, service-timer strips, display-settings strips.
-  initPaneSplitters();
+  // 8. Service-timer strips, display-settings strips.
   const createServiceTimerSection = use('service-timer', 'createServiceTimerSection');
   if (createServiceTimerSection) {
     for (const slot of document.querySelectorAll('.timer-slot')) slot.append(createServiceTimerSection(store));
@@ -333,10 +349,17 @@ async function start() {
     editSong: (id, onChanged) => views.songs?.editSongById?.(id, onChanged),
   })) {
     holder.attach(views.events.backgroundTarget);
-    quietly(Promise.resolve(views.events.ready).then(() => {
-      if (store.get().tab === 'events' && !modalOpen()) views.events.focus();
-    }), 'events');
   }
+  // The first screen is the Events tab with its lists loaded (or failed).
+  const firstScreen = Promise.resolve(views.events?.ready);
+  quietly(Promise.allSettled([firstScreen, fontsLoaded]).then(() => {
+    showPage();
+    // The pane sizes are kept within the window's, which a hidden page has not.
+    initPaneSplitters();
+    return firstScreen;
+  }).then(() => {
+    if (views.events && store.get().tab === 'events' && !modalOpen()) views.events.focus();
+  }), 'events');
 
   // Tab buttons; the search box's invalid mark goes as soon as the text changes.
   for (const tab of TABS) byId(`tab-${tab}`)?.addEventListener('click', () => switchTab(tab));
@@ -413,4 +436,7 @@ async function start() {
   }
 }
 
-start().catch((error) => reportError(error, 'start-up'));
+start().catch((error) => {
+  showPage();
+  reportError(error, 'start-up');
+});
