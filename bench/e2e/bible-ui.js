@@ -12,7 +12,7 @@ import { switchToLabel, waitFor } from '../../tests/e2e/output-support.js';
 import { summary } from '../stats.mjs';
 import { stepOnStream } from './stream-steps.js';
 import {
-  copyBundledBible, listRow, openBibleTab, openChapter, pickerText, toggleVersion, waitChapter,
+  copyBundledBible, listRow, openBibleTab, openChapter, pickerText, toggleVersion, verseRow, waitChapter,
 } from '../../tests/e2e/bible-support.js';
 
 const CLICKS = Number(process.argv[2] || 60);
@@ -52,9 +52,8 @@ async function benchVerseClicks(app, main) {
     steps: CLICKS,
     stamps: 'clicks',
     act: async (i) => {
-      const row = await app.driver.findElement({ css: `#verses-body .row[data-index="${1 + (i % 20)}"]` });
-      await app.script('arguments[0].scrollIntoView({ block: "nearest" })', row);
-      await row.click();
+      // Only the verses near the view exist: verseRow scrolls to it.
+      await (await verseRow(app, 2 + (i % 20))).click();
     },
   });
   if (frames.length !== clicks.length) throw new Error(`${clicks.length} clicks but ${frames.length} frames`);

@@ -60,11 +60,13 @@ class CommandCall {
     return std::move(*r);
   }
 
+  // The framework's argument error for `key` (camel case), for a body's own checks.
+  std::string arg_error(const std::string& key, const std::string& reason) const;
+
  private:
   template <class U> struct is_optional : std::false_type {};
   template <class U> struct is_optional<std::optional<U>> : std::true_type {};
   const Json* find(const std::string& key) const;
-  std::string arg_error(const std::string& key, const std::string& reason) const;
 
   Invocation inv_;
   Dbs* dbs_;

@@ -39,11 +39,15 @@ Result<OJson> compose_body(CommandCall& call) {
 }
 
 // Up to 10,000 rows on every key press: their text is written straight from
-// the index, with no value built and freed for each row.
+// the index, with no value built and freed for each row. `limit` answers only
+// the first rows, for a list that shows its top before the rest has come.
 Result<OJson> search(CommandCall& call) {
   auto query = VL_TRY(call.arg<std::string>("query"));
   auto lang = VL_TRY(call.arg<std::optional<std::string>>("lang"));
   auto view = VL_TRY(call.arg<std::optional<std::string>>("caller"));
+  auto limit = VL_TRY(call.arg<std::optional<std::int64_t>>("limit"));
+  if (limit && (*limit < 1 || *limit > kMaxSongHits))
+    return fail(call.arg_error("limit", fmt::format("invalid value: integer `{}`, expected 1 to {}", *limit, kMaxSongHits)));
   auto turn = song_search_turns().take(search_caller(call, view), call.invocation().order);
   if (turn.stop().stop_requested()) return fail(std::string(kSearchCancelled));
   auto db = VL_TRY(lock_songs(call));
@@ -59,7 +63,8 @@ Result<OJson> search(CommandCall& call) {
     append_json_string(text, hit_lang);
     text.push_back('}');
   };
-  if (auto done = search_songs_into(*db, query, lang.value_or(""), row, turn.stop()); !done) {
+  if (auto done = search_songs_into(*db, query, lang.value_or(""), row, turn.stop(), limit.value_or(kMaxSongHits));
+      !done) {
     // A search its caller typed over is no failure: the caller drops its answer.
     if (done.error() == kSearchCancelled) return fail(std::move(done).error());
     return logged(fail(std::move(done).error()));

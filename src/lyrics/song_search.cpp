@@ -1,5 +1,7 @@
 #include "lyrics/song_search.h"
 
+#include <algorithm>
+
 #include "core/text.h"
 #include "lyrics/db_read.h"
 #include "lyrics/fts_query.h"
@@ -12,17 +14,17 @@ namespace {
 // The statements the index answers like; they run themselves when the index
 // cannot stand in for songs_fts.
 Status by_statement(sqlite::Connection& db, const std::vector<std::string>& words, std::string_view lang,
-                    const SongHitSink& sink, const std::stop_token& stop) {
+                    const SongHitSink& sink, const std::stop_token& stop, std::int64_t limit) {
   if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
   sqlite::Statement st;
   if (words.empty()) {
     st = VL_TRY(db.prepare("SELECT id, title, lang FROM songs WHERE (?1='' OR lang=?1) ORDER BY title LIMIT ?2"));
-    st.bind(1, lang).bind(2, kMaxSongHits);
+    st.bind(1, lang).bind(2, limit);
   } else {
     st = VL_TRY(db.prepare(
         "SELECT s.id, s.title, s.lang FROM songs_fts f JOIN songs s ON s.id=f.rowid "
         "WHERE songs_fts MATCH ?1 AND (?2='' OR s.lang=?2) ORDER BY bm25(songs_fts, 5.0, 1.0) LIMIT ?3"));
-    st.bind(1, match_expression(words)).bind(2, lang).bind(3, kMaxSongHits);
+    st.bind(1, match_expression(words)).bind(2, lang).bind(3, limit);
   }
   StopsOnRequest stops(db, stop);
   while (true) {
@@ -37,23 +39,25 @@ Status by_statement(sqlite::Connection& db, const std::vector<std::string>& word
 }  // namespace
 
 Status search_songs_into(sqlite::Connection& db, std::string_view query, std::string_view lang,
-                         const SongHitSink& sink, const std::stop_token& stop) {
+                         const SongHitSink& sink, const std::stop_token& stop, std::int64_t limit) {
+  limit = std::clamp<std::int64_t>(limit, 0, kMaxSongHits);
+  const auto rows = static_cast<std::size_t>(limit);
   std::vector<std::string> words = query_words(text::trim_view(query));
   SongIndex* index = song_index(db);
   if (index && VL_TRY(index->sync(db))) {
     if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
     if (words.empty()) {
-      index->list(lang, kMaxSongHits, sink);
+      index->list(lang, rows, sink);
       return {};
     }
     StopsOnRequest stops(db, stop);
-    auto answered = index->search(db, words, lang, kMaxSongHits, stop, sink);
+    auto answered = index->search(db, words, lang, rows, stop, sink);
     if (answered && *answered) return {};
     if (stop.stop_requested()) return fail(std::string(kSearchCancelled));
     // A failure inside the index (before any row was handed): the statement
     // answers, or says what failed.
   }
-  return by_statement(db, words, lang, sink, stop);
+  return by_statement(db, words, lang, sink, stop, limit);
 }
 
 Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_view query, std::string_view lang,

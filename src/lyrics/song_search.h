@@ -32,9 +32,11 @@ Result<std::vector<SongHit>> search_songs(sqlite::Connection& db, std::string_vi
 // One row of an answer; the texts are valid during the call only.
 using SongHitSink = std::function<void(std::int64_t id, std::string_view title, std::string_view lang)>;
 // search_songs' rows handed to `sink` in order, for answers written out without
-// a copy of every title. After an error the rows handed are no answer.
+// a copy of every title; only the first `limit` (at most kMaxSongHits) of them.
+// After an error the rows handed are no answer.
 Status search_songs_into(sqlite::Connection& db, std::string_view query, std::string_view lang,
-                         const SongHitSink& sink, const std::stop_token& stop = {});
+                         const SongHitSink& sink, const std::stop_token& stop = {},
+                         std::int64_t limit = kMaxSongHits);
 Result<std::vector<std::string>> song_languages(sqlite::Connection& db);
 
 }  // namespace vl::lyrics

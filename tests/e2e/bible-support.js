@@ -50,7 +50,27 @@ export async function openChapter(app, book, chapter, primary = 'kjv') {
   await waitChapter(app, `${book} ${chapter}`);
 }
 
-export const clickVerse = (app, num) => app.driver.findElement({ css: `#verses-body .row[data-index="${num - 1}"]` }).click();
+/**
+ * The row of verse `num` of the chapter shown, scrolled into view: only the
+ * verses near the view exist, so the list is scrolled towards it until it does.
+ */
+export async function verseRow(app, num) {
+  const index = num - 1;
+  await waitFor(`the row of verse ${num}`, () => app.script(`const [index] = arguments;
+    const list = document.querySelector('#verses-body .listbox');
+    const row = list.querySelector('.row[data-index="' + index + '"]');
+    if (row) {
+      row.scrollIntoView({ block: 'nearest' });
+      return true;
+    }
+    const drawn = [...list.querySelectorAll('.row')].map((r) => Number(r.dataset.index));
+    if (!drawn.length) return false;
+    list.scrollTop += (index < drawn[0] ? -0.8 : 0.8) * list.clientHeight;
+    return false;`, index), 10000, 50);
+  return app.driver.findElement({ css: `#verses-body .row[data-index="${index}"]` });
+}
+
+export const clickVerse = async (app, num) => (await verseRow(app, num)).click();
 
 /** The options the version picker offers, by their short label. */
 export async function pickerOptions(app) {

@@ -12,7 +12,7 @@ import { openStreamWindow } from './screens-support.js';
 import { controlWindowToFront, scriptIn, settledScreenshot, uiErrors, waitFor } from './support.js';
 import {
   MALAYALAM_JOHN_3_16, clickVerse, liveStatus, malayalamBible, openBibleTab, openChapter, pickerText, selectedVerse,
-  toggleVersion, waitChapter,
+  toggleVersion, verseRow, waitChapter,
 } from './bible-support.js';
 
 let app;
@@ -27,6 +27,7 @@ before(async () => {
   await toggleVersion(app, 'WEB');
   assert.equal(await pickerText(app), 'MAL + KJV + WEB');
   await openChapter(app, 'യോഹന്നാൻ', 3, 'mal');
+  await verseRow(app, 16);
   await waitFor('three columns per verse', () => app.script(
     "return document.querySelectorAll('#verses-body .row[data-index=\"15\"] .col').length === 3"));
 });
@@ -69,23 +70,25 @@ test('the first verse live on a freshly opened stream window fits its box once t
   assert.deepEqual(await uiErrors(app), []);
 });
 
-// Characters per line of each long enough version text in the verse rows: the
-// lines of a text are its text boxes with distinct tops.
+// Characters per line of each long enough version text in the verse rows drawn
+// (by row and column): the lines of a text are its text boxes with distinct tops.
 const CHARS_PER_LINE = `
-  const out = [];
-  for (const col of document.querySelectorAll('#verses-body .row.verse .col')) {
-    const text = col.textContent;
-    if (text.length < 80) continue;
-    const tops = [];
-    const walk = document.createTreeWalker(col, NodeFilter.SHOW_TEXT);
-    for (let node = walk.nextNode(); node; node = walk.nextNode()) {
-      const range = document.createRange();
-      range.selectNodeContents(node);
-      for (const r of range.getClientRects()) tops.push(r.top);
-    }
-    tops.sort((a, b) => a - b);
-    const lines = tops.filter((top, i) => i === 0 || top - tops[i - 1] > 4).length;
-    out.push(Math.round(text.length / lines));
+  const out = {};
+  for (const row of document.querySelectorAll('#verses-body .row.verse')) {
+    row.querySelectorAll('.col').forEach((col, at) => {
+      const text = col.textContent;
+      if (text.length < 80) return;
+      const tops = [];
+      const walk = document.createTreeWalker(col, NodeFilter.SHOW_TEXT);
+      for (let node = walk.nextNode(); node; node = walk.nextNode()) {
+        const range = document.createRange();
+        range.selectNodeContents(node);
+        for (const r of range.getClientRects()) tops.push(r.top);
+      }
+      tops.sort((a, b) => a - b);
+      const lines = tops.filter((top, i) => i === 0 || top - tops[i - 1] > 4).length;
+      out[row.dataset.index + '/' + at] = Math.round(text.length / lines);
+    });
   }
   return out;`;
 
@@ -93,9 +96,22 @@ test('three versions at the default layout keep about 25 characters a line', asy
   await openBibleTab(app);
   assert.equal(await app.script("return document.documentElement.style.getPropertyValue('--w-slides')"), '',
     'the panes have their default widths');
-  const perLine = await app.script(CHARS_PER_LINE);
+  // Only the verses near the view are drawn: the list is read from its top to its end.
+  const perText = {};
+  await app.script("document.querySelector('#verses-body .listbox').scrollTop = 0");
+  for (let step = 0; step < 200; step++) {
+    Object.assign(perText, await app.script(CHARS_PER_LINE));
+    const end = await app.script(`const list = document.querySelector('#verses-body .listbox');
+      if (list.scrollTop >= list.scrollHeight - list.clientHeight - 1) return true;
+      list.scrollTop += list.clientHeight / 2;
+      return false;`);
+    if (end) break;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  const perLine = Object.values(perText);
   assert.ok(perLine.length >= 30, `the long texts of John 3 measured: ${perLine.length}`);
   assert.ok(Math.min(...perLine) >= 25, `characters a line: ${perLine.join(' ')}`);
+  await app.script("document.querySelector('#verses-body .listbox').scrollTop = 0");
   console.log('# the verses in three versions:', await settledScreenshot(app, 'bible-three-versions'));
 });
 

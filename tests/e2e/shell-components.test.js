@@ -67,6 +67,90 @@ test('a windowed list of 10,000 rows keeps a few dozen rows; End shows the last 
   await cleanup();
 });
 
+// The rows of the measured list in the page, and the rows that reach into its view.
+const MEASURED_STATE = `const l = __list;
+  const b = l.el.getBoundingClientRect();
+  const rows = [...l.el.querySelectorAll('.row')];
+  const indexes = rows.map((r) => Number(r.dataset.index));
+  const inView = rows.map((r) => ({ index: Number(r.dataset.index), top: r.getBoundingClientRect().top - b.top,
+    bottom: r.getBoundingClientRect().bottom - b.top })).filter((r) => r.bottom > 0 && r.top < b.height);
+  const selected = l.el.querySelector('.row[aria-selected="true"]')?.getBoundingClientRect();
+  return { count: rows.length, contiguous: indexes.every((x, i) => i === 0 || x === indexes[i - 1] + 1),
+    inView, height: b.height, scrollTop: l.el.scrollTop, scrollMax: l.el.scrollHeight - l.el.clientHeight,
+    selectedIndex: l.selectedIndex,
+    selectedShown: !!selected && selected.top >= b.top - 0.5 && selected.bottom <= b.bottom + 0.5 };`;
+const frame = 'await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));';
+
+// The rows in view join up and fill the view from its top to its bottom (or to the last row).
+function assertFilled(s, what) {
+  assert.ok(s.inView.length > 0, `${what}: no row in view`);
+  assert.ok(s.inView[0].top <= 0.5, `${what}: a gap above the first row in view (${s.inView[0].top})`);
+  const end = s.inView[s.inView.length - 1];
+  assert.ok(end.bottom >= s.height - 0.5 || end.index === 299, `${what}: a gap below row ${end.index}`);
+  s.inView.forEach((r, i) => {
+    if (i) assert.ok(Math.abs(r.top - s.inView[i - 1].bottom) < 1 && r.index === s.inView[i - 1].index + 1, `${what}: rows apart at ${r.index}`);
+  });
+}
+
+test('a list of rows of any height draws those near its view; every row shows when scrolled to, and the view never jumps', async () => {
+  // 300 rows of one to seven lines, so no one height fits them all.
+  await page(`${HOST}
+    const list = c.createListbox({ label: 'Tall', measuredRows: true, rowGuess: 40,
+      renderRow: (row, item) => { row.style.display = 'block'; row.textContent = item; row.style.whiteSpace = 'pre-line'; } });
+    list.el.style.flex = '1';
+    host.append(list.el);
+    list.setItems(Array.from({ length: 300 }, (_, i) => 'Row ' + i + '\\nline'.repeat(i % 7)));
+    list.focus();
+    window.__list = list;`);
+  const state = () => page(MEASURED_STATE);
+  const start = await state();
+  assert.ok(start.count > 0 && start.count < 40 && start.contiguous, `rows in the page: ${start.count}`);
+  assertFilled(start, 'at the top');
+
+  // Scrolled through by half a view at a time, every row is shown once.
+  const seen = new Set(start.inView.map((r) => r.index));
+  for (let step = 0; step < 400; step++) {
+    const s = await page(`__list.el.scrollTop += __list.el.clientHeight / 2; ${frame} ${MEASURED_STATE}`);
+    assertFilled(s, `scrolled to ${s.scrollTop}`);
+    assert.ok(s.count < 60 && s.contiguous, `rows in the page: ${s.count}`);
+    for (const r of s.inView) seen.add(r.index);
+    if (s.scrollTop >= s.scrollMax - 0.5 && seen.has(299)) break;
+  }
+  assert.equal(seen.size, 300);
+
+  // End shows the last row whole; a scroll up by a few pixels moves every row in view by as much.
+  await keys(Key.HOME, Key.END);
+  const end = await state();
+  assert.deepEqual([end.selectedIndex, end.selectedShown], [299, true]);
+  for (let step = 0; step < 30; step++) {
+    const before = await state();
+    const after = await page(`__list.el.scrollTop -= 97; ${frame} ${MEASURED_STATE}`);
+    const moved = before.scrollTop - after.scrollTop;
+    const row = after.inView.find((r) => r.index === before.inView[0].index);
+    assert.ok(row && Math.abs(row.top - (before.inView[0].top + moved)) < 1,
+      `row ${before.inView[0].index} was at ${before.inView[0].top}, moved by ${moved}, is at ${row?.top}`);
+    assertFilled(after, `scrolled up to ${after.scrollTop}`);
+  }
+
+  // The arrows and a selection made far away show their row whole.
+  await keys(Key.HOME, Key.ARROW_DOWN, Key.ARROW_DOWN, Key.ARROW_DOWN);
+  assert.deepEqual(await state().then((s) => [s.selectedIndex, s.selectedShown]), [3, true]);
+  const far = await page(`__list.select(211); ${MEASURED_STATE}`);
+  assert.deepEqual([far.selectedIndex, far.selectedShown], [211, true]);
+  assertFilled(far, 'at row 211');
+  await keys(Key.ARROW_UP);
+  assert.deepEqual(await state().then((s) => [s.selectedIndex, s.selectedShown]), [210, true]);
+
+  // A narrower list wraps its rows otherwise: the row at the top stays there and the view stays full.
+  const wide = await state();
+  const narrowed = await page(`const host = __list.el.closest('.test-host');
+    host.style.width = '90px'; ${frame} ${frame} ${MEASURED_STATE}`);
+  const top = narrowed.inView.find((r) => r.index === wide.inView[0].index);
+  assert.ok(top && Math.abs(top.top - wide.inView[0].top) < 1, `row ${wide.inView[0].index} moved from ${wide.inView[0].top} to ${top?.top}`);
+  assertFilled(narrowed, 'narrowed');
+  await cleanup();
+});
+
 test('a dialog opened from a focused list gives the focus back; confirmation starts on Cancel and Escape answers no', async () => {
   await page(`${HOST}
     const list = c.createListbox({ label: 'Small', renderRow: (row, item) => { row.textContent = item; } });

@@ -22,6 +22,7 @@ test('every wrapper calls its command with the argument object', async () => {
     ['logFrontendError', ['m', 's'], 'log_frontend_error', { message: 'm', source: 's' }],
     ['searchSongs', ['love', 'en'], 'search_songs', { query: 'love', lang: 'en' }],
     ['searchSongs', ['love', null, 'songs'], 'search_songs', { query: 'love', lang: null, caller: 'songs' }],
+    ['searchSongs', ['love', null, 'songs', 100], 'search_songs', { query: 'love', lang: null, caller: 'songs', limit: 100 }],
     ['updateSong', [3, { title: 't' }], 'update_song', { id: 3, song: { title: 't' } }],
     ['openScreen', ['out-0', 10, 20], 'open_screen', { label: 'out-0', x: 10, y: 20 }],
     ['bibleChapter', [['kjv'], 'JHN', 3], 'bible_chapter', { translations: ['kjv'], book: 'JHN', chapter: 3 }],

@@ -18,9 +18,11 @@ export const openDownload = (url) => invoke('open_download', { url });
 // Songs
 // `caller` names the view that searches: only that view's next search makes the
 // library stop this one (answering "Search cancelled", an answer the view no
-// longer waits for). Without it no other search stops this one.
-export const searchSongs = (query, lang, caller) =>
-  invoke('search_songs', caller ? { query, lang, caller } : { query, lang });
+// longer waits for). Without it no other search stops this one. `limit` (1 to
+// 10,000) answers only the first hits.
+export const searchSongs = (query, lang, caller, limit) => invoke('search_songs', {
+  query, lang, ...(caller ? { caller } : {}), ...(limit ? { limit } : {}),
+});
 export const songLanguages = () => invoke('song_languages');
 export const createSong = (song) => invoke('create_song', { song });
 export const updateSong = (id, song) => invoke('update_song', { id, song });

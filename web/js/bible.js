@@ -12,9 +12,9 @@ import {
 import { renderSlideRow } from './slide-view.js';
 
 const LIST_ROW_HEIGHT = 28;
-// Verse rows drawn at once when a chapter opens, more than a tall pane shows; a
-// long chapter in three versions takes a few frames more for the rest.
-const FIRST_VERSE_ROWS = 24;
+// A verse row's height before any is measured: three versions one under another
+// take about this much.
+const VERSE_ROW_GUESS = 150;
 const LIVE_MARK = 'is-live';
 
 const byId = (id) => document.getElementById(id);
@@ -73,7 +73,10 @@ export function createBibleView({ store, setLive, versions, initial }) {
   const verseList = createListbox({
     label: 'Verses',
     pageKeys: false,
-    firstRows: FIRST_VERSE_ROWS,
+    // Only the verses in view are drawn: a chapter of 176 verses in three
+    // versions opens as fast as a short one.
+    measuredRows: true,
+    rowGuess: VERSE_ROW_GUESS,
     renderRow: (row, verse) => {
       const columns = translations.map((id, i) => ({ text: verse.texts?.[i] ?? '', lang: langOf(id), ref: '' }));
       renderSlideRow(row, { verse: verse.num, columns }, 0, store.get().display, false);

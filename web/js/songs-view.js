@@ -13,9 +13,17 @@ import { fromSongSlide, renderSlideRow, resplitIndex, slidesHaveChords } from '.
 import { songOptions } from './transpose.js';
 
 const SONG_ROW_HEIGHT = 30;
+// Hits asked for first on a key press: more than a tall list shows.
+const FIRST_HITS = 100;
 const LIVE_MARK = 'is-live';
 
 const byId = (id) => document.getElementById(id);
+// Once the next frame has been drawn (or a moment has passed where no frame comes,
+// as in a window out of sight).
+const afterNextPaint = () => new Promise((resolve) => {
+  requestAnimationFrame(() => setTimeout(resolve, 0));
+  setTimeout(resolve, 100);
+});
 const errorText = (error) => (error instanceof Error ? error.message : String(error ?? 'Unknown error'));
 
 // Failures of requests that have no place of their own to show them go to the log.
@@ -139,18 +147,37 @@ export function createSongsView(context) {
 
   // Searching. Every text goes out at once: the library stops this view's
   // search that a newer one of it has overtaken, so typing never waits behind
-  // the answer to an old text, and only the newest answer is shown.
+  // the answer to an old text, and only the newest answer is shown. The first
+  // hits come first, as a page of them crosses to the page far sooner than ten
+  // thousand; once they are drawn the whole answer takes their place, with its
+  // count.
   async function runSearch() {
     const seq = ++searchSeq;
     const { lang } = store.get();
+    const query = searchBox?.value ?? '';
     try {
-      const hits = await searchSongs(searchBox?.value ?? '', lang ? lang : null, 'songs');
+      const first = await searchSongs(query, lang ? lang : null, 'songs', FIRST_HITS);
       if (seq !== searchSeq) return;
-      const list = Array.isArray(hits) ? hits : [];
-      songList.setItems(list);
+      const top = Array.isArray(first) ? first : [];
+      songList.setItems(top);
       shownSeq = seq;
-      if (countEl) countEl.textContent = String(list.length);
       if (takeFirstHit) selectFirstHit();
+      let list = top;
+      if (top.length === FIRST_HITS) {
+        await afterNextPaint();
+        if (seq !== searchSeq) return;
+        const hits = await searchSongs(query, lang ? lang : null, 'songs');
+        if (seq !== searchSeq) return;
+        list = Array.isArray(hits) ? hits : [];
+        // The same first hits: what was picked among them meanwhile stays picked.
+        const picked = songList.selectedItem?.id;
+        songList.setItems(list, { keepSelection: true });
+        if (picked !== undefined && songList.selectedItem?.id !== picked) {
+          const at = list.findIndex((hit) => hit.id === picked);
+          if (at >= 0) songList.select(at, { notify: false });
+        }
+      }
+      if (countEl) countEl.textContent = String(list.length);
     } catch (error) {
       if (seq !== searchSeq) return;
       takeFirstHit = false;

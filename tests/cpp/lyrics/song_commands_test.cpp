@@ -159,6 +159,12 @@ TEST_F(SongCommandsTest, ArgumentErrors) {
        "invalid args `query` for command `search_songs`: command search_songs missing required key query"},
       {"search_songs", {{"query", "a"}, {"lang", 5}},
        "invalid args `lang` for command `search_songs`: invalid type: integer `5`, expected a string"},
+      {"search_songs", {{"query", "a"}, {"limit", 0}},
+       "invalid args `limit` for command `search_songs`: invalid value: integer `0`, expected 1 to 10000"},
+      {"search_songs", {{"query", "a"}, {"limit", 10001}},
+       "invalid args `limit` for command `search_songs`: invalid value: integer `10001`, expected 1 to 10000"},
+      {"search_songs", {{"query", "a"}, {"limit", 2.5}},
+       "invalid args `limit` for command `search_songs`: invalid type: floating point `2.5`, expected i64"},
       {"create_song", {{"song", {{"lang", "en"}}}},
        "invalid args `song` for command `create_song`: missing field `title`"},
       {"create_song", {{"song", {{"title", "T"}, {"lang", "en"}, {"body", nullptr}}}},
@@ -201,6 +207,20 @@ TEST_F(SongCommandsTest, SearchListsRanksAndFilters) {
   EXPECT_EQ(search_ids("cafe\u0301"), Ids{cafe});
   auto hit = ok("search_songs", {{"query", "alpha"}});
   EXPECT_EQ(hit.dump(), R"([{"id":)" + std::to_string(ml) + R"(,"title":"Alpha","lang":"ml"}])");
+}
+
+// A limit answers the first hits of the whole answer, in its order, ties too.
+TEST_F(SongCommandsTest, ALimitAnswersTheFirstHitsOfTheWholeAnswer) {
+  for (int i = 0; i < 30; ++i) create("Song " + std::to_string(i % 7), i % 3 ? "grace and mercy" : "grace");
+  for (const char* query : {"", "gr", "grace mer", "nowhere"}) {
+    auto all = ok("search_songs", {{"query", query}});
+    for (int limit : {1, 5, 29, 10000}) {
+      auto first = ok("search_songs", {{"query", query}, {"limit", limit}, {"caller", "songs"}});
+      auto want = decltype(all)::array();
+      for (std::size_t i = 0; i < all.size() && i < static_cast<std::size_t>(limit); ++i) want.push_back(all[i]);
+      EXPECT_EQ(first, want) << query << " " << limit;
+    }
+  }
 }
 
 // The answer goes out as text written row by row: the JSON of the rows

@@ -1,18 +1,25 @@
 // A keyboard-first list with one tab stop. With a fixed row height it is windowed:
 // only the rows in view (plus a margin of six on each side) exist in the page.
-// Without one, `firstRows` draws that many rows (and any up to the selection) at
-// once and the rest in batches on the following frames, so a long list of tall
-// rows paints its top before the whole list is laid out.
+// With `measuredRows` (rows of any height) it is windowed too: the rows in view
+// and half a view above and below exist, in the flow between two paddings that
+// stand for the others; each row is measured once drawn and the others are
+// taken at the mean height (`rowGuess` before any is measured). Otherwise every
+// row exists.
 import { el } from './form.js';
 import { createListCore } from './list-core.js';
+import { createRowHeights } from './row-heights.js';
 
 const MARGIN_ROWS = 6;
+// Rows drawn while a measured list has no size (its tab is hidden): measured once it shows.
+const UNSIZED_ROWS = 12;
 
 export function createListbox({
   label, rowHeight = null, renderRow, getLabel, onSelect, onActivate, onPick, pageKeys = true,
-  firstRows = Infinity,
+  measuredRows = false, rowGuess = 60,
 } = {}) {
   const windowed = Number.isFinite(rowHeight) && rowHeight > 0;
+  const measured = !windowed && measuredRows;
+  const heights = measured ? createRowHeights(rowGuess) : null;
   const rows = new Map(); // index -> row element
   const marks = new Map(); // index -> Set of classes, so rows drawn later keep them
   const core = createListCore({
@@ -67,30 +74,75 @@ export function createListbox({
     inner.append(fresh);
   }
 
-  let drawn = 0; // rows 0..drawn-1 exist when the list is not windowed
-  let laterFrame = 0;
-
-  function drawUpTo(end) {
-    const last = Math.min(end, core.items.length);
-    if (last <= drawn) return;
+  function drawAll() {
     const fresh = document.createDocumentFragment();
-    for (let index = drawn; index < last; index++) fresh.append(makeRow(index));
-    drawn = last;
+    for (let index = 0; index < core.items.length; index++) fresh.append(makeRow(index));
     inner.append(fresh);
   }
 
-  function drawLater() {
-    laterFrame = 0;
-    drawUpTo(drawn + firstRows);
-    if (drawn < core.items.length) laterFrame = requestAnimationFrame(drawLater);
+  // Measured rows: those of first..last exist, in order, between the paddings.
+  let first = 0;
+  let last = -1;
+
+  function placeRows(from, to) {
+    for (const [index, row] of rows) {
+      if (index < from || index > to) {
+        row.remove();
+        rows.delete(index);
+      }
+    }
+    if (rows.size === 0) {
+      first = from;
+      last = from - 1;
+    }
+    if (from < first) {
+      const before = document.createDocumentFragment();
+      for (let index = from; index < first; index++) before.append(makeRow(index));
+      inner.prepend(before);
+      first = from;
+    }
+    first = Math.max(first, from);
+    last = Math.min(last, to);
+    if (to > last) {
+      const after = document.createDocumentFragment();
+      for (let index = last + 1; index <= to; index++) after.append(makeRow(index));
+      inner.append(after);
+      last = to;
+    }
   }
 
-  function drawAll() {
-    cancelAnimationFrame(laterFrame);
-    laterFrame = 0;
-    drawn = 0;
-    drawUpTo(Math.max(firstRows, core.selected + 1 + firstRows));
-    if (drawn < core.items.length) laterFrame = requestAnimationFrame(drawLater);
+  function pad() {
+    inner.style.paddingTop = `${heights.offset(first)}px`;
+    inner.style.paddingBottom = `${Math.max(0, heights.total() - heights.offset(last + 1))}px`;
+  }
+
+  // Draws the rows around the view and measures those not measured yet. The row
+  // `anchor` (by default the one at the top of the view) keeps its place in the
+  // view (`offset` px below its top, by default where it is) while estimated
+  // heights become measured ones.
+  function drawMeasured(anchor = null, offset = null) {
+    const count = core.items.length;
+    if (!measured || count === 0) return;
+    const view = root.clientHeight;
+    if (view === 0) {
+      const from = Math.max(0, Math.min(core.selected, count - 1));
+      placeRows(from, Math.min(count - 1, from + UNSIZED_ROWS - 1));
+      pad();
+      return;
+    }
+    for (let pass = 0; pass < 4; pass++) {
+      const top = root.scrollTop;
+      const at = anchor ?? heights.indexAt(top);
+      const inView = pass === 0 && offset !== null ? offset : heights.offset(at) - top;
+      const span = heights.range(top - view / 2, top + view * 1.5);
+      placeRows(span.first, span.last);
+      const unmeasured = [...rows].filter(([index]) => !heights.has(index));
+      for (const [index, row] of unmeasured) heights.set(index, row.getBoundingClientRect().height);
+      pad();
+      const want = Math.max(0, heights.offset(at) - inView);
+      if (Math.abs(want - top) >= 1) root.scrollTop = want;
+      if (unmeasured.length === 0 && Math.abs(root.scrollTop - top) < 1) return;
+    }
   }
 
   function scrollToSelected() {
@@ -102,8 +154,19 @@ export function createListbox({
       if (top < root.scrollTop) root.scrollTop = top;
       else if (bottom > root.scrollTop + root.clientHeight) root.scrollTop = bottom - root.clientHeight;
       drawWindow(); // the scroll event comes later; the row must exist now
+    } else if (measured) {
+      // Estimated heights above it may turn out otherwise once drawn: again until it stays.
+      for (let pass = 0; pass < 3 && root.clientHeight > 0; pass++) {
+        const top = heights.offset(selected);
+        const bottom = top + heights.height(selected);
+        const want = top < root.scrollTop ? top
+          : bottom > root.scrollTop + root.clientHeight ? Math.min(top, bottom - root.clientHeight) : root.scrollTop;
+        if (Math.abs(want - root.scrollTop) < 1 && rows.has(selected)) break;
+        root.scrollTop = want;
+        drawMeasured(selected);
+      }
+      if (!rows.has(selected)) drawMeasured(selected);
     } else {
-      drawUpTo(selected + 1 + firstRows);
       rows.get(selected)?.scrollIntoView({ block: 'nearest' });
     }
   }
@@ -127,11 +190,18 @@ export function createListbox({
     }
     core.selected = Math.min(core.selected, items.length - 1);
     if (windowed) inner.style.height = `${items.length * rowHeight}px`;
+    if (measured) {
+      heights.reset(items.length);
+      first = 0;
+      last = -1;
+      pad();
+    }
     if (items.length === 0) {
       empty = el('div', 'listbox-empty', 'Nothing to show');
       root.append(empty);
     }
     if (windowed) drawWindow();
+    else if (measured) drawMeasured();
     else drawAll();
     showRows(-1);
     core.announce();
@@ -147,7 +217,8 @@ export function createListbox({
   }
 
   function pageSize() {
-    const height = windowed ? rowHeight : (inner.scrollHeight / Math.max(1, core.items.length)) || 30;
+    const height = windowed ? rowHeight
+      : measured ? heights.estimate() : (inner.scrollHeight / Math.max(1, core.items.length)) || 30;
     return Math.max(1, Math.floor(root.clientHeight / height) - 1);
   }
 
@@ -199,6 +270,27 @@ export function createListbox({
     root.addEventListener('scroll', drawWindow, { passive: true });
     if (typeof ResizeObserver === 'function') {
       resizeWatch = new ResizeObserver(() => drawWindow());
+      resizeWatch.observe(root);
+    }
+  } else if (measured) {
+    root.addEventListener('scroll', () => drawMeasured(), { passive: true });
+    let width = 0;
+    if (typeof ResizeObserver === 'function') {
+      resizeWatch = new ResizeObserver(([entry]) => {
+        const now = entry.contentRect.width;
+        if (now === 0) return; // hidden: the rows keep their heights
+        // At another width the rows wrap otherwise: each is measured again, the
+        // one at the top of the view staying there.
+        if (width && now !== width) {
+          const at = heights.indexAt(root.scrollTop);
+          const inView = heights.offset(at) - root.scrollTop;
+          heights.forget();
+          drawMeasured(at, inView);
+        } else {
+          drawMeasured();
+        }
+        width = now;
+      });
       resizeWatch.observe(root);
     }
   }
