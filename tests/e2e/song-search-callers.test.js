@@ -6,9 +6,10 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { activateControlWindow, reloadControlPage, uiErrors, waitFor } from './support.js';
-import { openSongsTab, songTitles } from './songs-support.js';
+import { activateControlWindow, keys, reloadControlPage, uiErrors, waitFor } from './support.js';
+import { openSongsTab, slideTitle, songTitles } from './songs-support.js';
 import { addFromMenu, dialogError, openEventsTab } from './events-support.js';
 
 let app;
@@ -74,6 +75,37 @@ test('a burst of typing shows only the newest answer, with no error shown or log
   await waitFor('the picker shows the newest hit', () => app.script(
     "return [...document.querySelectorAll('.modal .row')].map((r) => r.textContent).join() === 'Morning Light'"));
   assert.ok(!(await dialogError(app)), 'the picker shows no error');
+  assert.deepEqual(await uiErrors(app), []);
+  assert.deepEqual(problems(), []);
+});
+
+// The Songs tab shows the first hits of a search before the rest have come: the
+// whole answer still takes their place, with its count, and the best match
+// picked from the box meanwhile stays picked.
+test('a search with more hits than come first lists them all with their count; the match picked early stays picked', async () => {
+  await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    import('app://localhost/js/api.js').then(async (api) => {
+      for (let i = 0; i < 180; i++) {
+        await api.createSong({ title: 'Harbour Bell ' + String(i).padStart(3, '0'), lang: 'en', body: 'harbourbell ' + 'ring '.repeat(i % 9) });
+      }
+    }).then(() => done(), (e) => done(String(e)));`);
+  const want = await app.api('searchSongs', 'harbourbell', null);
+  assert.equal(want.length, 180);
+  await openSongsTab(app);
+  await activateControlWindow(app);
+  await app.script(`const box = document.getElementById('search');
+    box.focus(); box.value = ''; box.dispatchEvent(new Event('input'));`);
+  await keys(app, 'harbourbell', Key.ARROW_DOWN);
+  await waitFor('the count of the whole answer', () => app.script(
+    "return document.getElementById('songs-count').textContent === '180'"));
+  await waitFor('the best match loaded', async () => (await slideTitle(app)) === want[0].title);
+  assert.deepEqual(await app.script(`const row = document.querySelector('#songs-body .row[aria-selected="true"]');
+    return row ? [row.dataset.index, row.textContent, document.activeElement === row.closest('.listbox')] : null;`),
+  ['0', want[0].title, true]);
+  // The last hit is in the list: End reaches it.
+  await keys(app, Key.END);
+  await waitFor('the last hit picked', async () => (await slideTitle(app)) === want[179].title);
+  assert.equal(await app.script("return document.querySelector('#songs-body .row[data-index=\"179\"]')?.textContent"), want[179].title);
   assert.deepEqual(await uiErrors(app), []);
   assert.deepEqual(problems(), []);
 });
