@@ -24,7 +24,9 @@ import { activateControlWindow } from '../../tests/e2e/support.js';
 import {
   SONGS, SONG_SEARCHES, makeRunSheet, openSong, slideRounds, songRound, songSearches,
 } from './service-rounds.js';
-import { MiB, anonymousOf, mappingChanges, mappingsOf, pssOf, webProcesses } from './web-process-memory.js';
+import {
+  MiB, anonymousOf, mappingChanges, mappingsOf, programProcess, pssOf, webProcesses,
+} from './web-process-memory.js';
 
 const CHANGES = Number(process.argv[2] || 2000);
 const VARIANTS = process.argv.length > 3 ? process.argv.slice(3) : ['songs', 'psalm', 'runsheet', 'psalm+hidden'];
@@ -100,10 +102,10 @@ try {
       const start = Date.now();
       let changes = 0;
       let n = 0;
-      const trail = []; // anonymous MiB every ten rounds
+      const trail = []; // anonymous MiB every ten rounds: the control window's, the program's
       for (; changes < CHANGES && (changes > 0 || n < CHANGES / CHANGES_PER_SONG_ROUND); n++) {
         changes += await rounds[n % rounds.length](n + 1);
-        if (n % 10 === 9) trail.push((anonymousOf(control) / MiB).toFixed(1));
+        if (n % 10 === 9) trail.push(`${(anonymousOf(control) / MiB).toFixed(1)}/${(anonymousOf(programProcess(app)) / MiB).toFixed(1)}`);
       }
       await new Promise((r) => setTimeout(r, 5000));
       const after = read(control);
@@ -113,7 +115,7 @@ try {
         + ` (${perChange(after.anonymous - before.anonymous, changes)} KiB a change),`
         + ` PSS ${(before.pss / MiB).toFixed(1)} -> ${(after.pss / MiB).toFixed(1)} MiB`
         + ` (${perChange(after.pss - before.pss, changes)} KiB a change)`);
-      console.log(`  every ten rounds: ${trail.join(' ')} MiB anonymous`);
+      console.log(`  every ten rounds, anonymous MiB of the control window/the program: ${trail.join(' ')}`);
       console.log(mappingChanges(before.mappings, after.mappings).join('\n'));
     } finally {
       if (process.env.VL_BENCH_LOG) fs.writeFileSync(`${process.env.VL_BENCH_LOG}-${spec}.txt`, app.logText());
