@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/drawing/x_shared_memory.h"
 #include "platform/pure/render_path.h"
 #include "screen_reader.h"
 
@@ -46,6 +47,7 @@ void set_features(WebKitSettings* settings) {
 // Drawn as the program's windows are, unless VL_FLOOR_ACCELERATION ("always" or
 // "never") or VL_FLOOR_FEATURES asks for another way to compare with.
 void set_drawing(WebKitSettings* settings) {
+  vl::limit_x_shared_memory();
   const char* asked = std::getenv("VL_FLOOR_ACCELERATION");
   if (asked && std::strcmp(asked, "always") == 0)
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS);

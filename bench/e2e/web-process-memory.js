@@ -47,3 +47,32 @@ export const SLIDE_TEXT = `
   };
   const line = (slide, i) => Array.from({ length: 6 }, (_, k) => word(slide * 31 + i * 7 + k * 977)).join(' ');
   const slideLines = (s) => [0, 1, 2, 3].map((i) => line(s, i) + ' ' + s);`;
+
+/** PSS and anonymous memory in bytes by what is mapped (a file, [heap], memfd:..., "" for plain anonymous memory). */
+export function mappingsOf(pid) {
+  const byName = new Map();
+  let current = null;
+  for (const line of fs.readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+    const head = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(line);
+    if (head) {
+      const name = head[1].replace(/ \(deleted\)$/, '');
+      if (!byName.has(name)) byName.set(name, { pss: 0, anonymous: 0 });
+      current = byName.get(name);
+      continue;
+    }
+    const field = /^(Pss|Anonymous):\s+(\d+) kB/.exec(line);
+    if (field && current) current[field[1] === 'Pss' ? 'pss' : 'anonymous'] += Number(field[2]) * 1024;
+  }
+  return byName;
+}
+
+/** The mappings whose PSS changed most between two readings of mappingsOf, as text lines. */
+export function mappingChanges(before, after, count = 6) {
+  const names = new Set([...before.keys(), ...after.keys()]);
+  const zero = { pss: 0, anonymous: 0 };
+  return [...names].map((name) => {
+    const a = before.get(name) ?? zero, b = after.get(name) ?? zero;
+    return { name: name || '[anonymous]', pss: b.pss - a.pss, anonymous: b.anonymous - a.anonymous };
+  }).sort((x, y) => Math.abs(y.pss) - Math.abs(x.pss)).slice(0, count)
+    .map((c) => `  ${(c.pss / MiB).toFixed(1).padStart(6)} MiB PSS, ${(c.anonymous / MiB).toFixed(1).padStart(6)} MiB anonymous: ${c.name}`);
+}

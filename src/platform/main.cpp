@@ -13,6 +13,7 @@
 #include "platform/bridge.h"
 #include "platform/close_guard.h"
 #include "platform/control_window.h"
+#include "platform/drawing/x_shared_memory.h"
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
 #include "platform/main_thread.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vesperlumen: cannot open the display\n");
     return 1;
   }
+  vl::limit_x_shared_memory();
 
   auto menu = vl::build_file_menu();
   auto paths = vl::default_setup_paths();

@@ -1,12 +1,17 @@
 // The stream window as the operator meets it on one 1920×1080 screen: it opens
 // without taking the keyboard, so the arrow keys pressed for real keep stepping
 // the slides, and its page measures exactly 1920×1080 although the window
-// manager would rather fit the framed window on the screen.
+// manager would rather fit the framed window on the screen. The program draws
+// its windows to the X server through blocks of shared memory of at most two
+// frames of the screen.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { launch, stopAll } from './harness.js';
-import { choose, openScreensTab } from './screens-support.js';
-import { activeWindowName, scriptIn, sleep, songLive, switchToLabel, waitFor, windowNameAt } from './support.js';
+import fs from 'node:fs';
+import { launch, programPids, stopAll } from './harness.js';
+import { choose, openScreensTab, openStreamWindow } from './screens-support.js';
+import {
+  activateControlWindow, activeWindowName, scriptIn, sleep, songLive, switchToLabel, waitFor, windowNameAt,
+} from './support.js';
 
 after(stopAll);
 
@@ -15,6 +20,13 @@ function windowSize(app, title) {
   const id = app.x11('xdotool', ['search', '--name', `^${title}$`]).trim().split('\n')[0];
   const info = app.x11('xwininfo', ['-id', id]);
   return [Number(/Width: (\d+)/.exec(info)[1]), Number(/Height: (\d+)/.exec(info)[1])];
+}
+
+// The sizes in bytes of the System V shared memory blocks the program's own process has mapped.
+function sharedMemoryBlocks(app) {
+  const pid = programPids(app.dataHome).find((p) => fs.readFileSync(`/proc/${p}/comm`, 'utf8').startsWith('vesperlumen'));
+  return fs.readFileSync(`/proc/${pid}/maps`, 'utf8').split('\n').filter((line) => /\bSYSV[0-9a-f]+\b/.test(line))
+    .map((line) => line.split(' ')[0].split('-').map((a) => parseInt(a, 16))).map(([from, to]) => to - from);
 }
 
 test('the stream window opens without the keyboard, 1920×1080, and real arrow keys still step the slides', async () => {
@@ -61,6 +73,30 @@ test('the stream window opens without the keyboard, 1920×1080, and real arrow k
     await app.driver.switchTo().window(main);
     app.x11('xdotool', ['key', 'Right']);
     await waitFor('the chorus again', async () => (await streamLine()) === 'Sing, my heart, sing,');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the windows are drawn through shared memory blocks of at most two full-HD frames', async () => {
+  const app = await launch();
+  try {
+    const main = await app.driver.getWindowHandle();
+    const stream = await openStreamWindow(app);
+    await songLive(app);
+    const streamLine = () => scriptIn(app, stream, main, "return document.querySelector('.layer-lyrics .line')?.textContent ?? null");
+    await waitFor('the first slide on the stream window', async () => (await streamLine()) === 'Morning light is on the hill,');
+    await activateControlWindow(app);
+    // Whole slides drawn on both windows, fades included: cairo's first block for
+    // such an upload used to be eight frames (64 MiB).
+    for (const [key, line] of [['Right', 'Sing, my heart, sing,'], ['Right', 'Noon is bright upon the road,'], ['Left', 'Sing, my heart, sing,']]) {
+      app.x11('xdotool', ['key', key]);
+      await waitFor(`"${line}" on the stream window`, async () => (await streamLine()) === line);
+      await sleep(600);
+    }
+    const blocks = sharedMemoryBlocks(app);
+    const twoFrames = 16 * 1024 * 1024; // a 1920×1080 frame of 4-byte pixels, to the next power of two, twice
+    assert.ok(blocks.every((bytes) => bytes <= twoFrames), `blocks of ${blocks.map((b) => b / 1048576).join(', ')} MiB`);
   } finally {
     await app.stop();
   }
