@@ -10,7 +10,7 @@
 #include "platform/event_delivery.h"
 #include "platform/file_dialogs.h"
 #include "platform/file_drop.h"
-#include "platform/main_thread.h"
+#include "platform/threading/main_thread.h"
 #include "platform/page_object.h"
 #include "platform/printing.h"
 #include "platform/program_print.h"

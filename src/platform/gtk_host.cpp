@@ -3,7 +3,7 @@
 #include <gio/gio.h>
 
 #include "platform/event_delivery.h"
-#include "platform/main_thread.h"
+#include "platform/threading/main_thread.h"
 #include "platform/pure/media_path.h"
 #include "platform/window_registry.h"
 

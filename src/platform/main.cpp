@@ -16,7 +16,7 @@
 #include "platform/drawing/x_shared_memory.h"
 #include "platform/file_menu.h"
 #include "platform/gtk_host.h"
-#include "platform/main_thread.h"
+#include "platform/threading/main_thread.h"
 #include "platform/media_guard.h"
 #include "platform/program_endpoints.h"
 #include "platform/screens.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "lib/log.h"
-#include "platform/main_thread.h"
+#include "platform/threading/main_thread.h"
 #include "platform/program_close_delay.h"
 #include "platform/window_registry.h"
 #include "windows/screen_commands.h"

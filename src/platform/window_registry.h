@@ -5,7 +5,7 @@
 // Use from window commands (for example the output screens):
 //
 //   // All of this must run on the GTK main thread; from a command body use
-//   // run_on_main_sync (platform/main_thread.h).
+//   // run_on_main_sync (platform/threading/main_thread.h).
 //   WindowOptions o;
 //   o.label = "out-0"; o.page = "output.html"; o.title = "Output 1";
 //   o.width = 1280; o.height = 720; o.decorated = false;

@@ -1,4 +1,4 @@
-#include "platform/main_thread.h"
+#include "platform/threading/main_thread.h"
 
 #include <glib.h>
 
