@@ -57,6 +57,9 @@ void CloseGuard::request_quit() {
   }
 }
 
-void CloseGuard::quit() { gtk_main_quit(); }
+void CloseGuard::quit() {
+  // A second request (or the page's late answer) comes once the loop has ended.
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
 
 }  // namespace vl

@@ -32,6 +32,12 @@ bool has_flag(int argc, char** argv, const char* flag) {
   return false;
 }
 
+void hide_every_window() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) gtk_widget_hide(GTK_WIDGET(w->data));
+  g_list_free(windows);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,11 +93,13 @@ int main(int argc, char** argv) {
   auto main_window = windows.open(vl::control_window_options(*menu));
   if (!main_window) vl::stop_start("cannot open the control window: " + main_window.error().message);
   close_guard.guard(**main_window);
-  (*main_window)->on_destroy([] { gtk_main_quit(); });
+  (*main_window)->on_destroy(&vl::CloseGuard::quit);
 
   gtk_main();
   // Commands still running finish (a save among them) and their answers and
-  // window calls still run here, not on the pool's threads.
+  // window calls still run here, not on the pool's threads. The windows go
+  // first: what is asked of them now would no longer be answered.
+  hide_every_window();
   vl::finish_serving_main([&executor] { executor.stop(); });
   return 0;
 }
