@@ -1,5 +1,7 @@
 #include "windows/screen_commands.h"
 
+#include "windows/stream_size.h"
+
 // A failure of the desktop is marked for the log and becomes the command's answer.
 namespace vl::windows {
 namespace {
@@ -41,7 +43,7 @@ Result<OJson> open_stream_window(ScreenBackend& screens) {
     VL_CHECK(logged(screens.create_output(
         {std::string(kStreamLabel), std::string(kStreamTitle), std::pair<int, int>{960, 540}})));
   }
-  VL_CHECK(logged(screens.resize(kStreamLabel, 1920, 1080)));
+  VL_CHECK(logged(screens.resize(kStreamLabel, kStreamWidth, kStreamHeight)));
   VL_CHECK(logged(screens.center(kStreamLabel)));
   VL_CHECK(logged(screens.show(kStreamLabel)));
   // An ordinary window as large as a screen: it would hide the control window

@@ -5,20 +5,24 @@
 // part resident, so the process grows with use up to its half of the block.
 // cairo has no setting for the size, but when a block is refused it asks for
 // half as much, down to the size of the upload: the program refuses blocks
-// larger than two frames of its largest monitor. Uploads still go through
-// shared memory (over the connection instead, each full-HD frame would hold the
-// main thread some 5 ms longer), and what is drawn is the same. This shmget, in
-// the executable and exported, comes before the C library's for every library
-// of the program's process; the web processes are other programs.
+// larger than two frames of its largest window (a monitor filled, or the
+// stream window). Uploads still go through shared memory (over the connection
+// instead, each full-HD frame would hold the main thread some 5 ms longer), and
+// what is drawn is the same. This shmget, in the executable and exported, comes
+// before the C library's for every library of the program's process; the web
+// processes are other programs.
 #include "platform/drawing/x_shared_memory.h"
 
 #include <dlfcn.h>
 #include <gdk/gdk.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstddef>
+
+#include "windows/stream_size.h"
 
 namespace {
 
@@ -31,17 +35,26 @@ std::size_t power_of_two_above(std::size_t bytes) {
   return p;
 }
 
+std::size_t frame_bytes(std::size_t width, std::size_t height, std::size_t scale) {
+  return width * scale * height * scale * 4;
+}
+
 void fit_to_monitors(GdkDisplay* display) {
   std::size_t frame = 0;
-  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+  std::size_t largest_scale = 1;
+  const int n = gdk_display_get_n_monitors(display);
+  if (n == 0) return;
+  for (int i = 0; i < n; ++i) {
     GdkMonitor* monitor = gdk_display_get_monitor(display, i);
     GdkRectangle r;
     gdk_monitor_get_geometry(monitor, &r);
-    const auto scale = static_cast<std::size_t>(gdk_monitor_get_scale_factor(monitor));
-    const std::size_t bytes = static_cast<std::size_t>(r.width) * scale * static_cast<std::size_t>(r.height) * scale * 4;
-    if (bytes > frame) frame = bytes;
+    const auto scale = static_cast<std::size_t>(std::max(1, gdk_monitor_get_scale_factor(monitor)));
+    frame = std::max(frame, frame_bytes(static_cast<std::size_t>(r.width), static_cast<std::size_t>(r.height), scale));
+    largest_scale = std::max(largest_scale, scale);
   }
-  if (frame > 0) largest_block.store(2 * power_of_two_above(frame), std::memory_order_relaxed);
+  // The stream window keeps its size whatever the monitors are.
+  frame = std::max(frame, frame_bytes(vl::windows::kStreamWidth, vl::windows::kStreamHeight, largest_scale));
+  largest_block.store(2 * power_of_two_above(frame), std::memory_order_relaxed);
 }
 
 using ShmGet = int (*)(key_t, std::size_t, int);

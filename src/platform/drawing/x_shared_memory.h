@@ -4,7 +4,7 @@
 namespace vl {
 
 // From now on, a block of shared memory is at most two frames of the largest
-// monitor, as the monitors are at each moment. Call after GTK has opened the
+// monitor or of the stream window, as the monitors are at each moment. Call after GTK has opened the
 // display; calls after the first do nothing.
 void limit_x_shared_memory();
 
