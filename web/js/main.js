@@ -55,11 +55,14 @@ const quietly = (promise, source) => Promise.resolve(promise).catch((error) => r
 // each stage on the way there (the bare panes, the views, the lists) would
 // repaint the whole window. A list that never answers does not leave it blank.
 const FIRST_SCREEN_LIMIT_MS = 5000;
+let pageShown = false;
 function showPage() {
-  const root = document.documentElement;
-  if (!root.classList.contains('starting')) return;
-  root.classList.remove('starting');
+  if (pageShown) return;
+  pageShown = true;
+  document.documentElement.classList.remove('starting');
   performance.mark('first-screen');
+  // The pane sizes are kept within the window's, which a hidden page has not.
+  initPaneSplitters();
 }
 
 function disableRegion(tab) {
@@ -354,8 +357,6 @@ async function start() {
   const firstScreen = Promise.resolve(views.events?.ready);
   quietly(Promise.allSettled([firstScreen, fontsLoaded]).then(() => {
     showPage();
-    // The pane sizes are kept within the window's, which a hidden page has not.
-    initPaneSplitters();
     return firstScreen;
   }).then(() => {
     if (views.events && store.get().tab === 'events' && !modalOpen()) views.events.focus();
