@@ -94,7 +94,10 @@ export function createBibleView({ store, setLive, versions, initial }) {
     const height = entry.contentRect.height;
     if (height === versesHeight || height === 0) return; // 0: the tab is hidden
     versesHeight = height;
-    if (verseList.selectedIndex >= 0) verseList.select(verseList.selectedIndex, { notify: false });
+    // On the next frame: the rows drawn for it would resize the list again within this one.
+    requestAnimationFrame(() => {
+      if (verseList.selectedIndex >= 0) verseList.select(verseList.selectedIndex, { notify: false });
+    });
   }).observe(verseList.el);
 
   const relatedList = createListbox({

@@ -21,6 +21,10 @@ export function createListbox({
   const measured = !windowed && measuredRows;
   const heights = measured ? createRowHeights(rowGuess) : null;
   const rows = new Map(); // index -> row element
+  // A drawn row whose height changes later (a font that arrives after it was
+  // measured) is measured again, the row at the top of the view staying there.
+  const rowWatch = measured && typeof ResizeObserver === 'function'
+    ? new ResizeObserver(() => redrawSoon({ recheck: true })) : null;
   const marks = new Map(); // index -> Set of classes, so rows drawn later keep them
   const core = createListCore({
     prefix: 'lb',
@@ -45,6 +49,11 @@ export function createListbox({
     row.setAttribute('role', 'option');
     row.dataset.index = String(index);
     row.setAttribute('aria-selected', index === core.selected ? 'true' : 'false');
+    if (windowed || measured) {
+      // Only some rows exist: each tells where it stands among all of them.
+      row.setAttribute('aria-setsize', String(core.items.length));
+      row.setAttribute('aria-posinset', String(index + 1));
+    }
     if (windowed) {
       row.style.top = `${index * rowHeight}px`;
       row.style.height = `${rowHeight}px`;
@@ -52,7 +61,14 @@ export function createListbox({
     for (const cls of marks.get(index) ?? []) row.classList.add(cls);
     renderRow?.(row, core.items[index], index);
     rows.set(index, row);
+    rowWatch?.observe(row);
     return row;
+  }
+
+  function dropRow(index, row) {
+    rowWatch?.unobserve(row);
+    row.remove();
+    rows.delete(index);
   }
 
   function drawWindow() {
@@ -86,10 +102,7 @@ export function createListbox({
 
   function placeRows(from, to) {
     for (const [index, row] of rows) {
-      if (index < from || index > to) {
-        row.remove();
-        rows.delete(index);
-      }
+      if (index < from || index > to) dropRow(index, row);
     }
     if (rows.size === 0) {
       first = from;
@@ -145,6 +158,37 @@ export function createListbox({
     }
   }
 
+  // Size changes are met on the next frame: rows drawn and scrolled from inside a
+  // resize observer would change the observed sizes again within the same frame.
+  let redrawFrame = 0;
+  let forgetAll = false;
+  let recheckRows = false;
+  function redrawSoon({ forget = false, recheck = false } = {}) {
+    forgetAll ||= forget;
+    recheckRows ||= recheck;
+    if (!redrawFrame) redrawFrame = requestAnimationFrame(redrawNow);
+  }
+
+  function redrawNow() {
+    redrawFrame = 0;
+    const top = root.scrollTop;
+    const at = heights.indexAt(top);
+    const inView = heights.offset(at) - top;
+    if (forgetAll) {
+      // At another width the rows wrap otherwise: each is measured again.
+      heights.forget();
+    } else if (recheckRows) {
+      for (const [index, row] of rows) {
+        const now = row.getBoundingClientRect().height;
+        if (now > 0 && heights.has(index) && Math.abs(now - heights.height(index)) >= 0.5) heights.set(index, now);
+      }
+    }
+    forgetAll = false;
+    recheckRows = false;
+    if (at >= 0) drawMeasured(at, inView);
+    else drawMeasured();
+  }
+
   function scrollToSelected() {
     const { selected } = core;
     if (selected < 0) return;
@@ -179,8 +223,7 @@ export function createListbox({
   function setItems(next, { keepSelection = false } = {}) {
     core.items = next ?? [];
     const { items } = core;
-    for (const row of rows.values()) row.remove();
-    rows.clear();
+    for (const [index, row] of rows) dropRow(index, row);
     marks.clear();
     empty?.remove();
     empty = null;
@@ -279,16 +322,7 @@ export function createListbox({
       resizeWatch = new ResizeObserver(([entry]) => {
         const now = entry.contentRect.width;
         if (now === 0) return; // hidden: the rows keep their heights
-        // At another width the rows wrap otherwise: each is measured again, the
-        // one at the top of the view staying there.
-        if (width && now !== width) {
-          const at = heights.indexAt(root.scrollTop);
-          const inView = heights.offset(at) - root.scrollTop;
-          heights.forget();
-          drawMeasured(at, inView);
-        } else {
-          drawMeasured();
-        }
+        redrawSoon({ forget: width !== 0 && now !== width });
         width = now;
       });
       resizeWatch.observe(root);
@@ -308,6 +342,8 @@ export function createListbox({
     destroy() {
       resizeWatch?.disconnect();
       resizeWatch = null;
+      rowWatch?.disconnect();
+      cancelAnimationFrame(redrawFrame);
     },
   });
 }
