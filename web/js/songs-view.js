@@ -155,12 +155,15 @@ export function createSongsView(context) {
     const seq = ++searchSeq;
     const { lang } = store.get();
     const query = searchBox?.value ?? '';
+    let top = null;
     try {
       const first = await searchSongs(query, lang ? lang : null, 'songs', FIRST_HITS);
       if (seq !== searchSeq) return;
-      const top = Array.isArray(first) ? first : [];
+      top = Array.isArray(first) ? first : [];
       songList.setItems(top);
       shownSeq = seq;
+      // The count of the first hits is no count of the whole answer.
+      if (countEl) countEl.textContent = top.length < FIRST_HITS ? String(top.length) : '';
       if (takeFirstHit) selectFirstHit();
       let list = top;
       if (top.length === FIRST_HITS) {
@@ -180,6 +183,7 @@ export function createSongsView(context) {
       if (countEl) countEl.textContent = String(list.length);
     } catch (error) {
       if (seq !== searchSeq) return;
+      if (top && countEl) countEl.textContent = String(top.length);
       takeFirstHit = false;
       reportFailure('Song search', error);
     }
