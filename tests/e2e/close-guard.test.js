@@ -30,6 +30,9 @@ test('while presenting, Alt+F4 and File ▸ Quit ask first; Cancel keeps everyth
   try {
     await app.api('openStreamWindow');
     await waitFor('the stream window', async () => (await labelsOpen(app)).includes('out-stream'));
+    // Mapped first: a window the window manager maps after the control window was
+    // activated could take the Alt+F4 meant for it.
+    await waitFor('the stream window shown', () => app.x11('xdotool', ['search', '--onlyvisible', '--name', '^VesperLumen Stream$']).trim());
 
     pressInControlWindow(app, 'alt+F4');
     await waitFor('the question', async () => (await modalTitle(app)) === 'Quit while presenting?');
