@@ -14,13 +14,15 @@ export function audioArt() {
 }
 
 // Not lazy: the list and the grid draw only what is in view, and a lazy picture
-// in a row or card they move may never load.
+// in a row or card they move may never load. Asked for once the new rows are
+// drawn: starting each load takes the page a while, and the picture comes a
+// frame or more later in any case.
 function picture(className, m) {
   const img = el('img', className);
   img.alt = '';
   img.draggable = false;
   const url = thumbUrl(m);
-  if (url) img.src = url;
+  if (url) requestAnimationFrame(() => setTimeout(() => { img.src = url; }, 0));
   return img;
 }
 

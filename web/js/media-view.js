@@ -56,6 +56,7 @@ export function createMediaView({ store }) {
   let subTab = SUB_TABS.some(([id]) => id === storedTab) ? storedTab : 'all';
   let view = getPref('mediaView') === 'grid' ? 'grid' : 'list';
   let selectedId = null;
+  let previewTurn = 0; // a later selection or a release drops a preview still waiting
   let players = [];
   const filledWith = new Map(); // widget -> the library and sub-tab it shows
 
@@ -66,10 +67,10 @@ export function createMediaView({ store }) {
   };
 
   const list = createListbox({
-    label: 'Media library', rowHeight: 52, renderRow: renderMediaRow, getLabel: (m) => m.name, onSelect: (m) => selectStep(m),
+    label: 'Media library', rowHeight: 52, renderRow: renderMediaRow, getLabel: (m) => m.name, onSelect: pickStep,
   });
   const grid = createGrid({
-    label: 'Media library, grid', renderCell: renderMediaCell, getLabel: (m) => m.name, onSelect: (m) => selectStep(m),
+    label: 'Media library, grid', renderCell: renderMediaCell, getLabel: (m) => m.name, onSelect: pickStep,
   });
   body.prepend(list.el, grid.el);
   body.classList.add('drop-zone');
@@ -111,6 +112,7 @@ export function createMediaView({ store }) {
   };
 
   function releasePreview() {
+    previewTurn++;
     for (const player of players) player.dispose();
     players = [];
     for (const video of preview.querySelectorAll('video')) {
@@ -149,9 +151,36 @@ export function createMediaView({ store }) {
     }
   }
 
+  // A picture after a picture changes the elements already there: new ones put
+  // into the preview make the engine repaint the whole window, not the pane.
+  function showPicture(m) {
+    const [img, info] = preview.children;
+    if (preview.children.length !== 2 || !img.matches('img.media-preview-img')) return false;
+    title.textContent = m.name;
+    img.alt = m.name;
+    const url = mediaUrl(m);
+    if (img.getAttribute('src') !== url) img.src = url;
+    info.textContent = describeMedia(m);
+    return true;
+  }
+
+
   function selectStep(m) {
+    previewTurn++;
     selectedId = m ? m.id : null;
+    if (m?.kind === 'image' && !panes.hidden && showPicture(m)) return;
     showPreview(m ?? null);
+  }
+
+  // A pick in the list or the grid: the preview follows once the list's frame is
+  // drawn. Drawn in one frame, the two changes far apart make the engine repaint
+  // the whole window instead of their own boxes.
+  function pickStep(m) {
+    selectedId = m ? m.id : null;
+    const turn = ++previewTurn;
+    requestAnimationFrame(() => setTimeout(() => {
+      if (turn === previewTurn) selectStep(m);
+    }, 0));
   }
 
   function redraw(keepId = selectedId) {
