@@ -164,7 +164,6 @@ export function createMediaView({ store }) {
     return true;
   }
 
-
   function selectStep(m) {
     previewTurn++;
     selectedId = m ? m.id : null;
