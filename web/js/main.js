@@ -195,6 +195,12 @@ async function start() {
   let previews = null; // step 6
   const noteLive = use('media-player', 'noteLive');
   const renderLiveMonitor = () => previews?.render();
+  // What goes to the screens is drawn there first; the previews follow once it is.
+  const pushAndPreview = () => {
+    pushOutput();
+    if (views.screens?.afterPainted) views.screens.afterPainted(renderLiveMonitor);
+    else renderLiveMonitor();
+  };
 
   store.subscribe((state, changed) => {
     const has = (key) => changed.includes(key);
@@ -204,16 +210,12 @@ async function start() {
       applyTab(state.tab);
       renderLiveMonitor();
     }
-    if (has('media') || has('themeList') || has('serviceTimer')) {
-      pushOutput();
-      renderLiveMonitor();
-    }
+    if (has('media') || has('themeList') || has('serviceTimer')) pushAndPreview();
     if (has('display')) {
       const before = seenDisplay;
       seenDisplay = state.display;
       setLanguageStyles?.(state.display?.langFonts ?? {});
-      pushOutput();
-      renderLiveMonitor();
+      pushAndPreview();
       if (JSON.stringify(before?.langFonts ?? {}) !== JSON.stringify(state.display?.langFonts ?? {})) {
         window.dispatchEvent(new Event('language-fonts'));
       }
@@ -221,10 +223,7 @@ async function start() {
     }
     if (has('showChords')) for (const node of chordButtons) pressed(node, state.showChords);
     if (has('live')) noteLive?.(state.live);
-    if (has('live') || has('black') || has('outputOpen')) {
-      pushOutput();
-      renderLiveMonitor();
-    }
+    if (has('live') || has('black') || has('outputOpen')) pushAndPreview();
     if (has('black')) pressed(blackBtn, state.black);
     if (has('outputOpen')) pressed(outputBtn, state.outputOpen);
   });
