@@ -1,7 +1,8 @@
 // The stream window as the operator meets it on one 1920×1080 screen: it opens
 // without taking the keyboard, so the arrow keys pressed for real keep stepping
 // the slides, and its page measures exactly 1920×1080 although the window
-// manager would rather fit the framed window on the screen. The program draws
+// manager would rather fit the framed window on the screen; the control window's
+// preview follows what the stream window painted. The program draws
 // its windows to the X server through blocks of shared memory of at most two
 // frames of the screen.
 import { test, after } from 'node:test';
@@ -9,6 +10,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { launch, programPids, stopAll } from './harness.js';
 import { choose, openScreensTab, openStreamWindow } from './screens-support.js';
+import { previewLines } from './songs-support.js';
 import {
   activateControlWindow, activeWindowName, scriptIn, sleep, songLive, switchToLabel, waitFor, windowNameAt,
 } from './support.js';
@@ -61,6 +63,8 @@ test('the stream window opens without the keyboard, 1920×1080, and real arrow k
     // Real key presses reach whichever window has the keyboard.
     app.x11('xdotool', ['key', 'Right']);
     await waitFor('the chorus on the stream window', async () => (await streamLine()) === 'Sing, my heart, sing,');
+    // The Live pane's preview follows once the stream window has painted it.
+    await waitFor('the chorus in the preview', async () => (await previewLines(app))[0] === 'Sing, my heart, sing,');
     app.x11('xdotool', ['key', 'Left']);
     await waitFor('the first verse again', async () => (await streamLine()) === 'Morning light is on the hill,');
 

@@ -198,6 +198,12 @@ async function start() {
   let previews = null; // step 6
   const noteLive = use('media-player', 'noteLive');
   const renderLiveMonitor = () => previews?.render();
+  // What goes to the screens is drawn there first; the previews follow once it is.
+  const pushAndPreview = () => {
+    pushOutput();
+    if (views.screens?.afterPainted) views.screens.afterPainted(renderLiveMonitor);
+    else renderLiveMonitor();
+  };
 
   store.subscribe((state, changed) => {
     const has = (key) => changed.includes(key);
@@ -207,16 +213,12 @@ async function start() {
       applyTab(state.tab);
       renderLiveMonitor();
     }
-    if (has('media') || has('themeList') || has('serviceTimer')) {
-      pushOutput();
-      renderLiveMonitor();
-    }
+    if (has('media') || has('themeList') || has('serviceTimer')) pushAndPreview();
     if (has('display')) {
       const before = seenDisplay;
       seenDisplay = state.display;
       setLanguageStyles?.(state.display?.langFonts ?? {});
-      pushOutput();
-      renderLiveMonitor();
+      pushAndPreview();
       if (JSON.stringify(before?.langFonts ?? {}) !== JSON.stringify(state.display?.langFonts ?? {})) {
         window.dispatchEvent(new Event('language-fonts'));
       }
@@ -224,10 +226,7 @@ async function start() {
     }
     if (has('showChords')) for (const node of chordButtons) pressed(node, state.showChords);
     if (has('live')) noteLive?.(state.live);
-    if (has('live') || has('black') || has('outputOpen')) {
-      pushOutput();
-      renderLiveMonitor();
-    }
+    if (has('live') || has('black') || has('outputOpen')) pushAndPreview();
     if (has('black')) pressed(blackBtn, state.black);
     if (has('outputOpen')) pressed(outputBtn, state.outputOpen);
   });

@@ -5,6 +5,7 @@ export const EVENT_STATE = 'output:state';
 export const EVENT_READY = 'output:ready';
 export const EVENT_VIDEO = 'output:video';
 export const EVENT_VIDEO_STATE = 'output:video-state';
+export const EVENT_PAINTED = 'output:painted';
 export const EVENT_SCREEN_CLOSED = 'screen:closed';
 export const EVENT_MONITORS_CHANGED = 'screen:monitors-changed';
 

@@ -4,8 +4,8 @@
 import { closeAllScreens, emit, listen, windowLabel } from './api.js';
 import { finishRenewal, initDesktopFeel, isSuccessorPage, readHandover, renewPage } from './desktop.js';
 import {
-  EVENT_READY, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, normalizeOutputState, parseVideoCommand, readyPayload,
-  videoStatePayload,
+  EVENT_PAINTED, EVENT_READY, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, normalizeOutputState, parseVideoCommand,
+  readyPayload, videoStatePayload,
 } from './output-state.js';
 import { createRenewalCounter, handoverOf, playsVideoItem, takeOver } from './output-renewal.js';
 import { createStage } from './render.js';
@@ -43,6 +43,12 @@ async function start() {
     request: () => renewPage(handoverOf(document)).catch(report),
     busy: () => playsVideoItem(document),
   });
+  // The control window holds its own repaint back until the state is on this screen.
+  const reportPainted = () => emit(EVENT_PAINTED, null).catch(report);
+  const afterPaint = () => {
+    if (document.hidden) reportPainted(); // no frame comes while hidden
+    else requestAnimationFrame(() => setTimeout(reportPainted, 0));
+  };
   // A copy loaded to take this window's place: its first state is on screen already.
   let takingOver = isSuccessorPage();
   const handover = takingOver ? readHandover().catch((err) => { report(err); return null; }) : null;
@@ -53,6 +59,7 @@ async function start() {
     const drewNew = stage.render(normalizeOutputState(event.payload), { animate: !first });
     if (first) handover.then((h) => takeOver(document, window, h, finishRenewal)).catch(report);
     if (drewNew) renewal.drew();
+    afterPaint();
   });
   // Listening now: the control window answers with the current state.
   await emit(EVENT_READY, readyPayload(label));

@@ -9,11 +9,13 @@
 import * as api from './api.js';
 import { reportError } from './error-log.js';
 import {
-  EVENT_MONITORS_CHANGED, EVENT_READY, EVENT_SCREEN_CLOSED, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, videoReportOf,
+  EVENT_MONITORS_CHANGED, EVENT_PAINTED, EVENT_READY, EVENT_SCREEN_CLOSED, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE,
+  videoReportOf,
 } from './output-state.js';
 import { loadModules } from './shell/modules.js';
 import { renderCards } from './screens/cards.js';
 import { askBeforeCovering } from './screens/cover-question.js';
+import { createPaintWait } from './screens/paint-wait.js';
 import {
   STREAM_KEY, STREAM_LABEL, configFor, disconnectedText, isOutputLabel, loadConfigs, monitorLabel, outputAspectOf,
   saveConfigs, screenKey, screensToStart, withChange,
@@ -36,6 +38,7 @@ export function createScreens({ store, outputStateFor } = {}) {
   let refreshSeq = 0;
   let starting = null; // the start in progress, so a second press does not open twice
   let selects = [];
+  const paintWait = createPaintWait();
 
   // The media player files video states; it is optional like every other view.
   let reportVideo = null;
@@ -67,6 +70,7 @@ export function createScreens({ store, outputStateFor } = {}) {
       return;
     }
     api.emitTo(label, EVENT_STATE, state).catch((error) => reportError(error, 'screens'));
+    paintWait.sent(label);
   }
 
   function pushAll() {
@@ -239,6 +243,7 @@ export function createScreens({ store, outputStateFor } = {}) {
     const label = event?.payload;
     if (!isOutputLabel(label)) return;
     report(label, { gone: true });
+    paintWait.gone(label);
     if (open.delete(label)) openChanged();
   }
 
@@ -255,8 +260,12 @@ export function createScreens({ store, outputStateFor } = {}) {
     if (video) report(video.label, video.state);
   }
 
+  function onPainted(event) {
+    if (isOutputLabel(event?.sender)) paintWait.painted(event.sender);
+  }
+
   for (const [name, fn] of [[EVENT_READY, onReady], [EVENT_SCREEN_CLOSED, onClosed], [EVENT_VIDEO_STATE, onVideoState],
-    [EVENT_MONITORS_CHANGED, onMonitorsChanged]]) {
+    [EVENT_PAINTED, onPainted], [EVENT_MONITORS_CHANGED, onMonitorsChanged]]) {
     api.listen(name, fn).catch((error) => reportError(error, 'screens'));
   }
 
@@ -287,6 +296,7 @@ export function createScreens({ store, outputStateFor } = {}) {
     toggle: () => (presenting() ? stop() : start()),
     presenting,
     pushAll,
+    afterPainted: (work) => paintWait.after(work),
     sendVideo,
     start,
     stop,

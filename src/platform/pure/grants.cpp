@@ -23,7 +23,7 @@ struct Grant {
 };
 
 constexpr std::string_view kOutputCommands[] = {"close_all_screens"};
-constexpr std::string_view kOutputEvents[] = {"output:ready", "output:video-state"};
+constexpr std::string_view kOutputEvents[] = {"output:ready", "output:video-state", "output:painted"};
 constexpr std::string_view kControlWindow = "main";
 
 // Any label that no pattern matches (the identification overlays "id-N") gets nothing.

@@ -19,7 +19,7 @@ bool may_call_command(std::string_view label, std::string_view command);
 bool may_use_events(std::string_view label);
 // Where an event that the window sends goes: nullopt for every window, or the
 // one label. "main" sends any event to one window or to all; "out-*" only
-// "output:ready" and "output:video-state", and only to "main" (its "to every
+// "output:ready", "output:video-state" and "output:painted", and only to "main" (its "to every
 // window" reaches "main" alone). Fails with the message the page gets.
 Result<std::optional<std::string>> event_target(std::string_view label, std::string_view event,
                                                 std::optional<std::string_view> target);

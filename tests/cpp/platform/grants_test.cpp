@@ -54,6 +54,7 @@ TEST(Grants, OutputWindowsSendOnlyTheirOwnEventsAndOnlyToTheControlWindow) {
       {"main", "e2e:any", std::nullopt, "*"},
       {"out-0", "output:ready", std::nullopt, "main"},
       {"out-stream", "output:video-state", "main", "main"},
+      {"out-1", "output:painted", std::nullopt, "main"},
       {"out-stream", "output:state", "out-0", "Event output:state is not allowed in window out-stream"},
       {"out-0", "menu:new-song", "main", "Event menu:new-song is not allowed in window out-0"},
       {"out-0", "output:ready", "out-1", "Events to window out-1 are not allowed in window out-0"},
