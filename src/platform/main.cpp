@@ -15,6 +15,7 @@
 #include "platform/control_window.h"
 #include "platform/drawing/x_shared_memory.h"
 #include "platform/file_menu.h"
+#include "platform/freed_memory.h"
 #include "platform/gtk_host.h"
 #include "platform/threading/main_thread.h"
 #include "platform/media_guard.h"
@@ -95,7 +96,10 @@ int main(int argc, char** argv) {
   close_guard.guard(**main_window);
   (*main_window)->on_destroy(&vl::CloseGuard::quit);
 
+  const guint trim = vl::give_back_freed_memory_periodically(executor);
   gtk_main();
+  // No trim is posted to a pool that is stopping.
+  g_source_remove(trim);
   // Commands still running finish (a save among them) and their answers and
   // window calls still run here, not on the pool's threads. The windows go
   // first: what is asked of them now would no longer be answered.
