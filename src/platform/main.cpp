@@ -17,11 +17,11 @@
 #include "platform/file_menu.h"
 #include "platform/freed_memory.h"
 #include "platform/gtk_host.h"
-#include "platform/threading/main_thread.h"
 #include "platform/media_guard.h"
 #include "platform/program_endpoints.h"
 #include "platform/screens.h"
 #include "platform/start_failure.h"
+#include "platform/threading/main_thread.h"
 #include "platform/web_context.h"
 #include "platform/window_registry.h"
 
