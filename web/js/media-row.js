@@ -4,6 +4,7 @@
 import { el } from './components/form.js';
 import { icon } from './icons.js';
 import { ALL_KINDS, describeMedia, importFromPaths, pickMediaFiles, thumbUrl } from './media.js';
+import { afterNextFrame } from './next-frame.js';
 
 const KIND_WORDS = { image: 'images', video: 'videos', audio: 'audio files' };
 
@@ -22,7 +23,7 @@ function picture(className, m) {
   img.alt = '';
   img.draggable = false;
   const url = thumbUrl(m);
-  if (url) requestAnimationFrame(() => setTimeout(() => { img.src = url; }, 0));
+  if (url) afterNextFrame(() => { img.src = url; });
   return img;
 }
 

@@ -12,6 +12,7 @@ import { icon } from './icons.js';
 import { describeMedia, loadMedia, mediaUrl, pushDropHandler } from './media.js';
 import { createAudioPlayer } from './media-player.js';
 import { chooseAndImport, importIntoLibrary, renderMediaCell, renderMediaRow } from './media-row.js';
+import { afterNextFrame } from './next-frame.js';
 import { getPref, setPref } from './prefs.js';
 
 const SUB_TABS = [['all', 'All'], ['image', 'Images'], ['video', 'Videos'], ['audio', 'Audio']];
@@ -177,9 +178,9 @@ export function createMediaView({ store }) {
   function pickStep(m) {
     selectedId = m ? m.id : null;
     const turn = ++previewTurn;
-    requestAnimationFrame(() => setTimeout(() => {
+    afterNextFrame(() => {
       if (turn === previewTurn) selectStep(m);
-    }, 0));
+    });
   }
 
   function redraw(keepId = selectedId) {

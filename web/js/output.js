@@ -7,6 +7,7 @@ import {
   EVENT_PAINTED, EVENT_READY, EVENT_STATE, EVENT_VIDEO, EVENT_VIDEO_STATE, normalizeOutputState, parseVideoCommand,
   readyPayload, videoStatePayload,
 } from './output-state.js';
+import { afterNextFrame } from './next-frame.js';
 import { createRenewalCounter, handoverOf, playsVideoItem, takeOver } from './output-renewal.js';
 import { createStage } from './render.js';
 
@@ -47,7 +48,7 @@ async function start() {
   const reportPainted = () => emit(EVENT_PAINTED, null).catch(report);
   const afterPaint = () => {
     if (document.hidden) reportPainted(); // no frame comes while hidden
-    else requestAnimationFrame(() => setTimeout(reportPainted, 0));
+    else afterNextFrame(reportPainted);
   };
   // A copy loaded to take this window's place: its first state is on screen already.
   let takingOver = isSuccessorPage();

@@ -7,6 +7,7 @@ import { createLanguageSelect } from './components/language-select.js';
 import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTabs } from './components/tabs.js';
+import { afterNextFrame } from './next-frame.js';
 import { onCloseFlush } from './shell/close-guard.js';
 import { tagKind } from './slide-view.js';
 import { createCardView } from './song-editor/card-view.js';
@@ -24,19 +25,6 @@ const MORE_KINDS = KINDS.filter((k) => !['verse', 'chorus', 'bridge'].includes(k
 // No card is shorter than this (three rows of lyrics, its head and foot): that
 // many cards fill the window, and only they are built before the first frame.
 const SMALLEST_CARD_PX = 140;
-
-// Runs `fn` once the next frame is drawn, or soon in a page that draws none
-// (a hidden window).
-function afterNextFrame(fn) {
-  let done = false;
-  const run = () => {
-    if (done) return;
-    done = true;
-    fn();
-  };
-  requestAnimationFrame(() => setTimeout(run, 0));
-  setTimeout(run, 250);
-}
 
 // An editor is being opened: a second request in that moment (a menu key
 // pressed twice) must not open a second one.

@@ -9,6 +9,7 @@ import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTransposeControl } from './components/transpose-control.js';
 import { reportError } from './error-log.js';
+import { nextFrame } from './next-frame.js';
 import { fromSongSlide, renderSlideRow, resplitIndex, slidesHaveChords } from './slide-view.js';
 import { songOptions } from './transpose.js';
 
@@ -18,12 +19,6 @@ const FIRST_HITS = 100;
 const LIVE_MARK = 'is-live';
 
 const byId = (id) => document.getElementById(id);
-// Once the next frame has been drawn (or a moment has passed where no frame comes,
-// as in a window out of sight).
-const afterNextPaint = () => new Promise((resolve) => {
-  requestAnimationFrame(() => setTimeout(resolve, 0));
-  setTimeout(resolve, 100);
-});
 const errorText = (error) => (error instanceof Error ? error.message : String(error ?? 'Unknown error'));
 
 // Failures of requests that have no place of their own to show them go to the log.
@@ -167,7 +162,7 @@ export function createSongsView(context) {
       if (takeFirstHit) selectFirstHit();
       let list = top;
       if (top.length === FIRST_HITS) {
-        await afterNextPaint();
+        await nextFrame({ fallbackMs: 100 });
         if (seq !== searchSeq) return;
         const hits = await searchSongs(query, lang ? lang : null, 'songs');
         if (seq !== searchSeq) return;
