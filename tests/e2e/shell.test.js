@@ -209,6 +209,8 @@ test('an uncaught error in page code reaches the log as a UI-ERROR line with its
         document.body.append(list.el);
         list.setItems(['{']);
         list.focus();
+        // The engine's notice of resize notifications put off to the next frame is no error.
+        window.dispatchEvent(new ErrorEvent('error', { message: 'ResizeObserver loop completed with undelivered notifications.' }));
         done();
       });`);
     await keys(app, 'x');
@@ -218,6 +220,7 @@ test('an uncaught error in page code reaches the log as a UI-ERROR line with its
       throw error;
     });
     assert.match(line, /UI-ERROR app:\/\/localhost\/js\/components\/[a-z]+\.js:\d+ \[SyntaxError: /);
+    assert.deepEqual((await uiErrors(app)).filter((l) => l.includes('ResizeObserver')), []);
   } finally {
     await app.stop();
   }

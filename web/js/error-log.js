@@ -5,6 +5,9 @@ import { logFrontendError, readLog, openLogFolder } from './api.js';
 import { el, button } from './components/form.js';
 
 const MAX_MESSAGE = 4000;
+// The engine's notice that some size changes reach their observers on the next
+// frame instead of this one: nothing failed, and nobody can act on it.
+const RESIZE_DEFERRED = 'ResizeObserver loop completed with undelivered notifications.';
 
 function report(message, source) {
   try {
@@ -35,7 +38,7 @@ export function initErrorLog() {
   installed = true;
   window.addEventListener('error', (event) => {
     // Failed loads of images or scripts arrive here too; they carry no message.
-    if (!(event instanceof ErrorEvent)) return;
+    if (!(event instanceof ErrorEvent) || event.message === RESIZE_DEFERRED) return;
     report(event.message, `${event.filename || ''}:${event.lineno || 0}`);
   });
   window.addEventListener('unhandledrejection', (event) => {
