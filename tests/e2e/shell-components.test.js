@@ -141,6 +141,21 @@ test('a list of rows of any height draws those near its view; every row shows wh
   await keys(Key.ARROW_UP);
   assert.deepEqual(await state().then((s) => [s.selectedIndex, s.selectedShown]), [210, true]);
 
+  // A row that grows once drawn (a font that comes late, say) is measured again:
+  // scrolled on past it, no row in view jumps.
+  await keys(Key.HOME);
+  await page(`__list.el.querySelector('.row[data-index="2"]').textContent += '\\nlater'.repeat(6); ${frame} ${frame}`);
+  for (let step = 0; step < 30; step++) {
+    const before = await state();
+    const after = await page(`__list.el.scrollTop += 97; ${frame} ${MEASURED_STATE}`);
+    const moved = after.scrollTop - before.scrollTop;
+    const last = before.inView[before.inView.length - 1];
+    const row = after.inView.find((r) => r.index === last.index);
+    assert.ok(row && Math.abs(row.top - (last.top - moved)) < 1,
+      `row ${last.index} was at ${last.top}, the list scrolled by ${moved}, it is at ${row?.top}`);
+    assertFilled(after, `scrolled down to ${after.scrollTop}`);
+  }
+
   // A narrower list wraps its rows otherwise: the row at the top stays there and the view stays full.
   const wide = await state();
   const narrowed = await page(`const host = __list.el.closest('.test-host');

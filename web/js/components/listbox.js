@@ -23,8 +23,17 @@ export function createListbox({
   const rows = new Map(); // index -> row element
   // A drawn row whose height changes later (a font that arrives after it was
   // measured) is measured again, the row at the top of the view staying there.
+  // The observer also reports every row once as it starts watching it: a row
+  // whose height is the one measured needs nothing.
+  const remeasure = (row) => {
+    const index = Number(row.dataset.index);
+    const now = row.getBoundingClientRect().height;
+    return now > 0 && rows.get(index) === row && heights.has(index) && Math.abs(now - heights.height(index)) >= 0.5;
+  };
   const rowWatch = measured && typeof ResizeObserver === 'function'
-    ? new ResizeObserver(() => redrawSoon({ recheck: true })) : null;
+    ? new ResizeObserver((entries) => {
+      if (entries.some((entry) => remeasure(entry.target))) redrawSoon({ recheck: true });
+    }) : null;
   const marks = new Map(); // index -> Set of classes, so rows drawn later keep them
   const core = createListCore({
     prefix: 'lb',
@@ -178,10 +187,7 @@ export function createListbox({
       // At another width the rows wrap otherwise: each is measured again.
       heights.forget();
     } else if (recheckRows) {
-      for (const [index, row] of rows) {
-        const now = row.getBoundingClientRect().height;
-        if (now > 0 && heights.has(index) && Math.abs(now - heights.height(index)) >= 0.5) heights.set(index, now);
-      }
+      for (const [index, row] of rows) if (remeasure(row)) heights.set(index, row.getBoundingClientRect().height);
     }
     forgetAll = false;
     recheckRows = false;
