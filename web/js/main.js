@@ -18,19 +18,12 @@ import { commitFocusedField, initCloseGuard } from './shell/close-guard.js';
 import { readDisplay } from './output-state.js';
 import { createBibleShell, pickVersion } from './bible-shell.js';
 import { exportLookup, importOptional, loadModules } from './shell/modules.js';
+import { MODULES } from './shell/optional-modules.js';
 import { createLivePreviews, fillLivePanes } from './shell/live-pane.js';
 import { createOutputState } from './shell/output.js';
 import { initPaneSplitters } from './shell/panes.js';
 import { createEventsBackgroundHolder, initDisplayStrips } from './shell/strips.js';
 import { activateView, createView, routeTabActions } from './shell/views.js';
-
-// The modules of the other subsystems, by file name under js/.
-const MODULES = [
-  'display', 'service-timer', 'columns', 'background', 'theme', 'media', 'render', 'monitor',
-  'screens', 'media-player', 'updates', 'settings-dialog',
-  'songs-view', 'song-editor', 'bible-library', 'bible', 'bible-search',
-  'events', 'event-dialogs', 'media-view',
-];
 
 const TABS = ['events', 'songs', 'bible', 'media', 'themes', 'screens'];
 const SEARCH_TABS = {
@@ -85,6 +78,9 @@ async function start() {
   initShortcuts();
   fillLivePanes();
   const fontsLoaded = Promise.allSettled(FIRST_SCREEN_FONTS.map((font) => document.fonts.load(font)));
+  // Asked now, while the modules load; used at step 9.
+  const versionsAnswer = Promise.resolve().then(() => api.bibleVersions())
+    .then((versions) => ({ versions }), (error) => ({ error }));
 
   const use = exportLookup(await loadModules(MODULES));
 
@@ -334,15 +330,12 @@ async function start() {
   // 9. The Bible versions, then the views that need them.
   const createBibleView = use('bible', 'createBibleView');
   const createEventsView = use('events', 'createEventsView');
-  // Asked only when a view that shows Bible versions is there to show them.
+  // Needed only when a view that shows Bible versions is there to show them.
   if (createBibleView || createEventsView) {
-    try {
-      const versions = await api.bibleVersions();
-      if (Array.isArray(versions)) context.versions = versions;
-    } catch (error) {
-      // The window still works without the Bible; the failure is in the log.
-      reportError(error, 'bible versions');
-    }
+    const { versions, error } = await versionsAnswer;
+    if (Array.isArray(versions)) context.versions = versions;
+    // The window still works without the Bible; the failure is in the log.
+    if (error) reportError(error, 'bible versions');
   }
   makeView('bible', 'bible view', createBibleShell, { openEventChooser });
   makeView('media', 'media view', use('media-view', 'createMediaView'));
