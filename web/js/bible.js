@@ -9,6 +9,8 @@ import { reportError } from './error-log.js';
 import {
   bookName, neighbourChapter, relatedToggleText, sameList, stepWithin, verseColumns,
 } from './bible-rules.js';
+import { createChapterSource } from './bible-chapters.js';
+import { afterNextFrame } from './next-frame.js';
 import { renderSlideRow } from './slide-view.js';
 
 const LIST_ROW_HEIGHT = 28;
@@ -36,6 +38,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
   let relatedOpen = false;
   let chaptersFor = null; // the book whose chapter numbers the list shows
   let markedIndex = -1;
+  const chapters = createChapterSource(bibleChapter);
 
   const primary = () => translations[0] ?? null;
   const versesBody = byId('verses-body');
@@ -200,7 +203,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
     if (!list.length) return false;
     let answer;
     try {
-      answer = await bibleChapter(list, code, number);
+      answer = await chapters.get(list, code, number);
     } catch (error) {
       if (seq === chapterSeq) reportError(`Bible chapter: ${errorText(error)}`, 'bible');
       return false;
@@ -225,7 +228,18 @@ export function createBibleView({ store, setLive, versions, initial }) {
     }
     refreshLiveMarks();
     if (focus) verseList.focus();
+    keepNeighbours(seq, list, { book: code, chapter: number });
     return true;
+  }
+
+  // Once the chapter is on screen, the chapters before and after it are asked for.
+  function keepNeighbours(seq, list, opened) {
+    const shown = verses;
+    afterNextFrame(() => {
+      if (seq !== chapterSeq || !sameList(list, translations)) return;
+      const near = [-1, 1].map((delta) => neighbourChapter(books, opened.book, opened.chapter, delta)).filter(Boolean);
+      chapters.keepNear(list, opened, shown, near);
+    });
   }
 
   async function loadBooks() {
@@ -294,6 +308,7 @@ export function createBibleView({ store, setLive, versions, initial }) {
   async function setTranslations(list) {
     const next = [...(list ?? [])];
     if (sameList(next, translations)) return;
+    chapters.clear();
     if (next.length === 0) {
       translations = [];
       markVersionCount();
@@ -339,6 +354,8 @@ export function createBibleView({ store, setLive, versions, initial }) {
     }
   });
   window.addEventListener('language-fonts', () => redrawVerses());
+  // A Bible installed again or removed: chapters kept from before may be out of date.
+  window.addEventListener('bible-versions', () => chapters.clear());
 
   markVersionCount();
   showRelated();

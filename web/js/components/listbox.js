@@ -8,6 +8,7 @@
 import { el } from './form.js';
 import { createListCore } from './list-core.js';
 import { createRowHeights } from './row-heights.js';
+import { afterNextFrame } from '../next-frame.js';
 
 const MARGIN_ROWS = 6;
 // Rows drawn while a measured list has no size (its tab is hidden): measured once it shows.
@@ -138,11 +139,12 @@ export function createListbox({
     inner.style.paddingBottom = `${Math.max(0, heights.total() - heights.offset(last + 1))}px`;
   }
 
-  // Draws the rows around the view and measures those not measured yet. The row
-  // `anchor` (by default the one at the top of the view) keeps its place in the
-  // view (`offset` px below its top, by default where it is) while estimated
-  // heights become measured ones.
-  function drawMeasured(anchor = null, offset = null) {
+  // Draws the rows around the view (with `margins`, half a view above and below
+  // it too) and measures those not measured yet. The row `anchor` (by default
+  // the one at the top of the view) keeps its place in the view (`offset` px
+  // below its top, by default where it is) while estimated heights become
+  // measured ones.
+  function drawMeasured(anchor = null, offset = null, { margins = true } = {}) {
     const count = core.items.length;
     if (!measured || count === 0) return;
     const view = root.clientHeight;
@@ -156,7 +158,7 @@ export function createListbox({
       const top = root.scrollTop;
       const at = anchor ?? heights.indexAt(top);
       const inView = pass === 0 && offset !== null ? offset : heights.offset(at) - top;
-      const span = heights.range(top - view / 2, top + view * 1.5);
+      const span = margins ? heights.range(top - view / 2, top + view * 1.5) : heights.range(top, top + view);
       placeRows(span.first, span.last);
       const unmeasured = [...rows].filter(([index]) => !heights.has(index));
       for (const [index, row] of unmeasured) heights.set(index, row.getBoundingClientRect().height);
@@ -165,6 +167,19 @@ export function createListbox({
       if (Math.abs(want - top) >= 1) root.scrollTop = want;
       if (unmeasured.length === 0 && Math.abs(root.scrollTop - top) < 1) return;
     }
+  }
+
+  // New rows: those in view are laid out for the first frame, and those beyond
+  // it, which only a scroll shows, once it is drawn.
+  let marginsAsked = false;
+  function drawNewRows() {
+    drawMeasured(null, null, { margins: false });
+    if (marginsAsked || root.clientHeight === 0) return;
+    marginsAsked = true;
+    afterNextFrame(() => {
+      marginsAsked = false;
+      drawMeasured();
+    });
   }
 
   // Size changes are met on the next frame: rows drawn and scrolled from inside a
@@ -250,7 +265,7 @@ export function createListbox({
       root.append(empty);
     }
     if (windowed) drawWindow();
-    else if (measured) drawMeasured();
+    else if (measured) drawNewRows();
     else drawAll();
     showRows(-1);
     core.announce();
