@@ -106,6 +106,10 @@ test('a list of rows of any height draws those near its view; every row shows wh
   const start = await state();
   assert.ok(start.count > 0 && start.count < 40 && start.contiguous, `rows in the page: ${start.count}`);
   assertFilled(start, 'at the top');
+  // New rows in a list on screen: those beyond the view, which only a scroll
+  // shows, are drawn once the first frame is.
+  const drawn = await page(`__list.setItems(__list.items.slice()); ${frame} ${MEASURED_STATE}`);
+  assert.ok(drawn.count > drawn.inView.length && drawn.contiguous, `rows beyond the view: ${drawn.count - drawn.inView.length}`);
 
   // Scrolled through by half a view at a time, every row is shown once.
   const seen = new Set(start.inView.map((r) => r.index));
