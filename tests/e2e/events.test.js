@@ -144,6 +144,10 @@ test('a service planned through the dialogs is presented item by item with the k
     pressKeys(app, 'Left', 'Left');
     await waitFor('the countdown again', async () => (await shows()).widget === '05:00');
     assert.equal((await runSheet(app))[4].live, true);
+    // The pane and the run sheet follow the step once the screens have it.
+    await waitFor('the countdown item selected and shown', async () => (await runSheet(app))[4].selected
+      && (await slidesTitle(app)) === (await runSheet(app))[4].title
+      && await app.script("return !!document.querySelector('#ev-slides-body .row.is-live')"));
     // Its Start in the pane's header runs it on the screens.
     await app.script("document.getElementById('btn-timer-toggle').click()");
     // Two seconds counted down, whenever the poll happens to look.
