@@ -4,7 +4,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
-import { keys as pressKeys, waitFor } from './support.js';
+import { controlWindowToFront, keys as pressKeys, pageToScreen, waitFor } from './support.js';
 
 let app;
 before(async () => {
@@ -167,6 +167,45 @@ test('a list of rows of any height draws those near its view; every row shows wh
   const top = narrowed.inView.find((r) => r.index === wide.inView[0].index);
   assert.ok(top && Math.abs(top.top - wide.inView[0].top) < 1, `row ${wide.inView[0].index} moved from ${wide.inView[0].top} to ${top?.top}`);
   assertFilled(narrowed, 'narrowed');
+  await cleanup();
+});
+
+test('a row is picked as the mouse button goes down; the click of that press adds nothing, a button in a row keeps its own', async () => {
+  await page(`${HOST}
+    window.__picks = [];
+    window.__pressed = 0;
+    const list = c.createListbox({ label: 'Slides', renderRow: (row, item) => {
+      row.textContent = item;
+      if (item === 'with a button') row.append(c.button('Press', 'btn small', () => { window.__pressed += 1; }));
+    }, onPick: (_item, index) => window.__picks.push(index) });
+    list.el.style.flex = '1';
+    host.append(list.el);
+    list.setItems(['first', 'second', 'with a button']);`);
+  await controlWindowToFront(app);
+  const toScreen = await pageToScreen(app);
+  const at = async (selector) => toScreen(...await page(`const r = document.querySelector(args[0]).getBoundingClientRect();
+    return [r.left + r.width / 2, r.top + r.height / 2];`, selector));
+  const xdo = (...args) => app.x11('xdotool', args.map(String));
+  const picks = () => page('return window.__picks;');
+
+  const second = await at('.test-host .row[data-index="1"]');
+  xdo('mousemove', '--sync', ...second, 'mousedown', 1);
+  await waitFor('the pick as the button went down', async () => (await picks()).length === 1);
+  xdo('mouseup', 1);
+  await page('await new Promise((r) => setTimeout(r, 100));');
+  assert.deepEqual(await picks(), [1], 'the release adds no second pick');
+
+  // Pressed on a row and released away from it: the next click on that row is its own.
+  const first = await at('.test-host .row[data-index="0"]');
+  xdo('mousemove', '--sync', ...first, 'mousedown', 1, 'mousemove', '--sync', first[0] + 600, first[1], 'mouseup', 1);
+  await waitFor('the press picked the first row', async () => (await picks()).length === 2);
+  await page(`await new Promise((r) => setTimeout(r, 100));
+    document.querySelector('.test-host .row[data-index="0"]').click();`);
+  assert.deepEqual(await picks(), [1, 0, 0]);
+
+  xdo('mousemove', '--sync', ...await at('.test-host .row[data-index="2"] button'), 'click', 1);
+  await waitFor('the button pressed', async () => await page('return window.__pressed;') === 1);
+  assert.deepEqual(await picks(), [1, 0, 0, 2], 'the row is picked once, by the click');
   await cleanup();
 });
 

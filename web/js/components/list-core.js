@@ -6,6 +6,7 @@ import { el } from './form.js';
 import { createTypeAhead } from './typeahead.js';
 
 const counters = new Map(); // id prefix -> last number, so ids are unique in the page
+const ITEM_CONTROLS = 'button, input, select, textarea, a[href], [role="button"], [contenteditable="true"]';
 
 export function createListCore({ prefix, className, label, getLabel, onSelect, itemSelector, showSelection }) {
   const number = (counters.get(prefix) ?? 0) + 1;
@@ -60,17 +61,37 @@ export function createListCore({ prefix, className, label, getLabel, onSelect, i
       });
     },
 
-    // A click focuses the widget first; both get the index of the item under the pointer.
+    // A click focuses the widget first; both get the index of the item under the
+    // pointer. The item is clicked as the button goes down, as in a native list:
+    // a slide goes live without waiting for the release, and the click that ends
+    // the same press adds nothing. A control inside an item keeps its own click.
     onItemClicks(container, { click, dblclick }) {
       const indexOf = (event) => {
         const node = event.target.closest?.(itemSelector);
         return node && container.contains(node) ? Number(node.dataset.index) : -1;
       };
-      root.addEventListener('click', (event) => {
-        const index = indexOf(event);
-        if (index < 0) return;
+      let pressed = -1; // the item of the press not yet ended by its click
+      const take = (index) => {
         core.focus();
         click(index);
+      };
+      root.addEventListener('pointerdown', (event) => {
+        pressed = -1;
+        if (event.button !== 0 || event.target.closest?.(ITEM_CONTROLS)) return;
+        const index = indexOf(event);
+        if (index < 0) return;
+        pressed = index;
+        // The click of a press comes right after its release; a press released
+        // away from the item gives none, and must not swallow a later click.
+        root.ownerDocument.addEventListener('pointerup', () => setTimeout(() => { pressed = -1; }, 0),
+          { once: true, capture: true });
+        take(index);
+      });
+      root.addEventListener('click', (event) => {
+        const index = indexOf(event);
+        const ofPress = pressed;
+        pressed = -1;
+        if (index >= 0 && index !== ofPress) take(index);
       });
       root.addEventListener('dblclick', (event) => {
         const index = indexOf(event);
