@@ -70,28 +70,28 @@ export function createListCore({ prefix, className, label, getLabel, onSelect, i
         const node = event.target.closest?.(itemSelector);
         return node && container.contains(node) ? Number(node.dataset.index) : -1;
       };
-      let pressed = -1; // the item of the press not yet ended by its click
+      let picked = false; // by a press whose click has not come yet
       const take = (index) => {
         core.focus();
         click(index);
       };
       root.addEventListener('pointerdown', (event) => {
-        pressed = -1;
+        picked = false;
         if (event.button !== 0 || event.target.closest?.(ITEM_CONTROLS)) return;
         const index = indexOf(event);
         if (index < 0) return;
-        pressed = index;
+        picked = true;
         // The click of a press comes right after its release; a press released
         // away from the item gives none, and must not swallow a later click.
-        root.ownerDocument.addEventListener('pointerup', () => setTimeout(() => { pressed = -1; }, 0),
+        root.ownerDocument.addEventListener('pointerup', () => setTimeout(() => { picked = false; }, 0),
           { once: true, capture: true });
         take(index);
       });
       root.addEventListener('click', (event) => {
         const index = indexOf(event);
-        const ofPress = pressed;
-        pressed = -1;
-        if (index >= 0 && index !== ofPress) take(index);
+        const ofPickingPress = picked;
+        picked = false;
+        if (index >= 0 && !ofPickingPress) take(index);
       });
       root.addEventListener('dblclick', (event) => {
         const index = indexOf(event);
