@@ -174,6 +174,9 @@ test('a row is picked as the mouse button goes down; the click of that press add
   await page(`${HOST}
     window.__picks = [];
     window.__pressed = 0;
+    window.__releases = 0;
+    window.__countRelease = () => { window.__releases += 1; };
+    document.addEventListener('pointerup', window.__countRelease, true);
     const list = c.createListbox({ label: 'Slides', renderRow: (row, item) => {
       row.textContent = item;
       if (item === 'with a button') row.append(c.button('Press', 'btn small', () => { window.__pressed += 1; }));
@@ -187,25 +190,32 @@ test('a row is picked as the mouse button goes down; the click of that press add
     return [r.left + r.width / 2, r.top + r.height / 2];`, selector));
   const xdo = (...args) => app.x11('xdotool', args.map(String));
   const picks = () => page('return window.__picks;');
+  // Once the page has had the release (and the click that follows it at once),
+  // and a turn after it, where the list forgets the press.
+  const released = async (count) => {
+    await waitFor(`release ${count} in the page`, async () => await page('return window.__releases;') === count);
+    await page('await new Promise((r) => setTimeout(r, 0));');
+  };
 
   const second = await at('.test-host .row[data-index="1"]');
   xdo('mousemove', '--sync', ...second, 'mousedown', 1);
   await waitFor('the pick as the button went down', async () => (await picks()).length === 1);
   xdo('mouseup', 1);
-  await page('await new Promise((r) => setTimeout(r, 100));');
+  await released(1);
   assert.deepEqual(await picks(), [1], 'the release adds no second pick');
 
   // Pressed on a row and released away from it: the next click on that row is its own.
   const first = await at('.test-host .row[data-index="0"]');
   xdo('mousemove', '--sync', ...first, 'mousedown', 1, 'mousemove', '--sync', first[0] + 600, first[1], 'mouseup', 1);
   await waitFor('the press picked the first row', async () => (await picks()).length === 2);
-  await page(`await new Promise((r) => setTimeout(r, 100));
-    document.querySelector('.test-host .row[data-index="0"]').click();`);
+  await released(2);
+  await page(`document.querySelector('.test-host .row[data-index="0"]').click();`);
   assert.deepEqual(await picks(), [1, 0, 0]);
 
   xdo('mousemove', '--sync', ...await at('.test-host .row[data-index="2"] button'), 'click', 1);
   await waitFor('the button pressed', async () => await page('return window.__pressed;') === 1);
   assert.deepEqual(await picks(), [1, 0, 0, 2], 'the row is picked once, by the click');
+  await page("document.removeEventListener('pointerup', window.__countRelease, true);");
   await cleanup();
 });
 
