@@ -53,4 +53,13 @@ test('a chapter that failed when asked for ahead is asked for again when it is o
   await source.get(['kjv'], 'JHN', 2);
   assert.equal(back.asked.at(-1), 'kjv JHN 2');
   assert.equal(back.asked.length, 4);
+
+  // What was read before a clear (the installed Bibles changed) is not kept after it.
+  const keep = source.keeper();
+  source.clear();
+  keep(['kjv'], { book: 'JHN', chapter: 3 }, [{ num: 1, name: 'old JHN 3' }], [{ book: 'JHN', chapter: 4 }]);
+  await settle();
+  assert.equal(source.size, 0);
+  assert.equal(back.asked.length, 4);
+  assert.equal((await source.get(['kjv'], 'JHN', 3))[0].name, 'kjv JHN 3');
 });

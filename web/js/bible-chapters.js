@@ -9,8 +9,9 @@ const keyOf = (versions, book, chapter) => JSON.stringify([versions, book, chapt
 /** `fetchChapter(versions, book, chapter)` answers a promise of the chapter's verses. */
 export function createChapterSource(fetchChapter) {
   let kept = new Map(); // key -> promise of a chapter's verses
+  let clears = 0;
 
-  return {
+  const source = {
     /** The chapter, from those kept when it is one of them; a kept one that failed is asked for again. */
     get(versions, book, chapter) {
       const held = kept.get(keyOf(versions, book, chapter));
@@ -37,10 +38,23 @@ export function createChapterSource(fetchChapter) {
       }
     },
 
+    /**
+     * `keepNear` for later, with what is read now: it does nothing once the
+     * source was cleared in between, since the chapter read may be out of date.
+     */
+    keeper() {
+      const at = clears;
+      return (...args) => {
+        if (at === clears) source.keepNear(...args);
+      };
+    },
+
     clear() {
       kept = new Map();
+      clears += 1;
     },
 
     get size() { return kept.size; },
   };
+  return source;
 }

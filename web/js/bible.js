@@ -235,10 +235,11 @@ export function createBibleView({ store, setLive, versions, initial }) {
   // Once the chapter is on screen, the chapters before and after it are asked for.
   function keepNeighbours(seq, list, opened) {
     const shown = verses;
+    const keep = chapters.keeper();
     afterNextFrame(() => {
       if (seq !== chapterSeq || !sameList(list, translations)) return;
       const near = [-1, 1].map((delta) => neighbourChapter(books, opened.book, opened.chapter, delta)).filter(Boolean);
-      chapters.keepNear(list, opened, shown, near);
+      keep(list, opened, shown, near);
     });
   }
 
