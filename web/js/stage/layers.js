@@ -296,9 +296,11 @@ export function createLayerPainter(host) {
       if (ANIMATED_KINDS.has(layer.kind)) animated.push(entry);
     }
     for (const id of pictures.keys()) if (!keepPictures.has(id)) pictures.delete(id);
-    placeLayers(host, built, holdsNoPicture);
     sized = built.filter((b) => b.fit);
+    // Read while the host still holds the last drawing, laid out already: read after
+    // the new layers are in, it would lay them out once at a size they do not keep.
     inherited = sized.length ? inheritedTextKey(host) : '';
+    placeLayers(host, built, holdsNoPicture);
     for (const b of sized) fitText(b);
     reach = shadowReach(theme);
     drawn = built.map((b) => b.el);
