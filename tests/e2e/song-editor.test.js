@@ -15,7 +15,8 @@ import { Key } from 'selenium-webdriver';
 import { launch, stopAll } from './harness.js';
 import { newSongEditor } from './songs-support.js';
 import {
-  choose, clickButton, dialogTitle, keys, openTab, pressInMain, pressKeys, settledScreenshot, typeText, waitFor,
+  choose, clickButton, clickElement, dialogTitle, keys, openTab, pageToScreen, pressInMain, pressKeys, settledScreenshot,
+  typeText, waitFor,
 } from './support.js';
 
 after(stopAll);
@@ -184,6 +185,43 @@ test('a stored song saved without changes keeps its text; the cards show it as s
     await keys(app, Key.ESCAPE);
     await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
     assert.equal((await app.api('getSong', id)).body, body);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('Edit reads the song as the button goes down; a press released away from it leaves no read for a later Edit', async () => {
+  const app = await launch();
+  try {
+    await openTab(app, 'songs');
+    const id = await app.api('createSong', { title: 'Pressed Song', lang: 'en', body: 'first text' });
+    await showSong(app, 'Pressed', 'Pressed Song');
+    const cardText = () => app.script("return document.querySelector('.card-lyrics')?.value ?? null");
+
+    // A real click: the read started on the press opens the editor.
+    await clickElement(app, "document.getElementById('btn-song-edit')");
+    await waitFor('the editor', async () => (await dialogTitle(app)) === 'Edit song');
+    await waitFor('its card', async () => (await cardText()) === 'first text');
+    await keys(app, Key.ESCAPE);
+    await waitFor('the editor closed', async () => (await dialogCount(app)) === 0);
+
+    // Pressed, then released away from the button: no click, so no editor.
+    const at = await app.script(`const r = document.getElementById('btn-song-edit').getBoundingClientRect();
+      return [r.left + r.width / 2, r.top + r.height / 2];`);
+    const [x, y] = (await pageToScreen(app))(...at);
+    await app.script("window.__releases = 0; document.addEventListener('pointerup', () => { window.__releases += 1; }, true)");
+    app.x11('xdotool', ['mousemove', '--sync', String(x), String(y), 'mousedown', '1']);
+    app.x11('xdotool', ['mousemove', '--sync', String(x), String(y + 300), 'mouseup', '1']);
+    await waitFor('the release in the page', () => app.script('return window.__releases === 1'));
+    await app.script('await new Promise((r) => setTimeout(r, 0));');
+    assert.equal(await dialogCount(app), 0);
+
+    // The song changes; Edit without a press (the keyboard's way) shows it as it is now.
+    await app.api('updateSong', id, { title: 'Pressed Song', lang: 'en', body: 'second text' });
+    await editLoadedSong(app);
+    await waitFor('the changed card', async () => (await cardText()) !== null);
+    assert.equal(await cardText(), 'second text');
+    await keys(app, Key.ESCAPE);
   } finally {
     await app.stop();
   }

@@ -51,7 +51,8 @@ function confirmDroppedLines(count) {
  * splitting, or the promise of one: it is read beside the library's languages)
  * or, without one, for a new song in `defaultLang`. `onSaved(id)` runs after a
  * save, once the dialog is closed; with `onDelete(song, closeEditor)` an edited
- * song can be deleted. Resolves once the dialog is open; a song that could not
+ * song can be deleted; `languages` is the library's languages when they are
+ * being read already. Resolves once the dialog is open; a song that could not
  * be read leaves it closed, and whoever read it says why.
  */
 export async function openSongEditor(options = {}) {
@@ -62,7 +63,7 @@ export async function openSongEditor(options = {}) {
   }
   opening = true;
   try {
-    const languages = songLanguages().then(
+    const languages = (options.languages ?? songLanguages()).then(
       (langs) => ({ existing: Array.isArray(langs) ? langs : [], languagesError: null }),
       // The common languages are still offered; the operator sees why no others are.
       (error) => ({ existing: [], languagesError: errorText(error) }),

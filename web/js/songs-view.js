@@ -372,12 +372,27 @@ export function createSongsView(context) {
     });
   }
 
+  // The Edit button reads the song as it goes down, so that its click opens the
+  // editor without asking for it then. Kept only until that press ends.
+  let readOnPress = null; // { id, song, languages }
+  function readBeforeClick(event) {
+    const song = currentSong();
+    if (event.button !== 0 || !song || !editor) return;
+    const quiet = (promise) => { promise.catch(() => {}); return promise; };
+    readOnPress = { id: song.id, song: quiet(getSong(song.id)), languages: quiet(songLanguages()) };
+    // After the click of the same press, which comes right after the release.
+    document.addEventListener('pointerup', () => setTimeout(() => { readOnPress = null; }, 0), { once: true, capture: true });
+  }
+
   function openStored(id, { onSaved, onDeleted }) {
     if (!editor) return;
-    const stored = getSong(id);
+    const early = readOnPress?.id === id ? readOnPress : null;
+    readOnPress = null;
+    const stored = early?.song ?? getSong(id);
     stored.catch((error) => announce(`Could not open the song: ${errorText(error)}`));
     editor({
       song: stored,
+      languages: early?.languages,
       onSaved,
       onDelete: (song, closeEditor) => confirmDeleteSong(song, () => { closeEditor(); onDeleted?.(); }),
     });
@@ -456,6 +471,7 @@ export function createSongsView(context) {
   }
 
   // Wiring.
+  editBtn?.addEventListener('pointerdown', readBeforeClick);
   editBtn?.addEventListener('click', () => editSong());
   addBtn?.addEventListener('click', () => addSongToEvent());
 
