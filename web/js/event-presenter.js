@@ -246,14 +246,14 @@ export function createEventPresenter({ store, setLive, versions = [], use, sheet
     else return;
     const target = await locate(args);
     if (!target) return;
-    if (target.item !== shown && !peek(target.item)[target.slide].audio) {
-      // The screens get the next item's slide before the pane is rebuilt for
-      // it; the pane follows in the same turn, before any other input.
-      putLive(target.item, target.slide);
+    if (target.item !== shown) {
+      // Unless it plays, the screens get the next item's slide before the pane
+      // is rebuilt for it; the pane follows in the same turn, before any other input.
+      const plays = !!peek(target.item)[target.slide].audio;
+      if (!plays) putLive(target.item, target.slide);
       await showItem(target.item, { select: target.slide });
-      return;
+      if (!plays) return;
     }
-    if (target.item !== shown) await showItem(target.item, { select: target.slide });
     if (target.item === shown) goLive(target.slide);
   }
 

@@ -5,6 +5,7 @@
 import { addEventItem, deleteSong, getSong, searchSongs, songLanguages } from './api.js';
 import { el, errorLine, languageName } from './components/form.js';
 import { createListbox } from './components/listbox.js';
+import { afterPressEnds } from './components/press-end.js';
 import { openModal } from './components/modal.js';
 import { createSelect } from './components/select.js';
 import { createTransposeControl } from './components/transpose-control.js';
@@ -380,8 +381,7 @@ export function createSongsView(context) {
     if (event.button !== 0 || !song || !editor) return;
     const quiet = (promise) => { promise.catch(() => {}); return promise; };
     readOnPress = { id: song.id, song: quiet(getSong(song.id)), languages: quiet(songLanguages()) };
-    // After the click of the same press, which comes right after the release.
-    document.addEventListener('pointerup', () => setTimeout(() => { readOnPress = null; }, 0), { once: true, capture: true });
+    afterPressEnds(document, () => { readOnPress = null; });
   }
 
   function openStored(id, { onSaved, onDeleted }) {

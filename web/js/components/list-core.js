@@ -3,6 +3,7 @@
 // the items' labels, keys left alone while Meta, Ctrl or Alt is held, and which
 // item a click lands on. Each widget draws its own items and maps its own keys.
 import { el } from './form.js';
+import { afterPressEnds } from './press-end.js';
 import { createTypeAhead } from './typeahead.js';
 
 const counters = new Map(); // id prefix -> last number, so ids are unique in the page
@@ -81,10 +82,8 @@ export function createListCore({ prefix, className, label, getLabel, onSelect, i
         const index = indexOf(event);
         if (index < 0) return;
         picked = true;
-        // The click of a press comes right after its release; a press released
-        // away from the item gives none, and must not swallow a later click.
-        root.ownerDocument.addEventListener('pointerup', () => setTimeout(() => { picked = false; }, 0),
-          { once: true, capture: true });
+        // A press released away from the item gives no click, and must not swallow a later one.
+        afterPressEnds(root.ownerDocument, () => { picked = false; });
         take(index);
       });
       root.addEventListener('click', (event) => {
