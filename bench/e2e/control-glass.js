@@ -5,6 +5,7 @@
 //   floor   a key in a bare window of the engine -> a host message -> a second window
 //           changes a whole slide of text (screen_latency live)
 //   editor  a click on the Songs tab's Edit -> the editor's 40 stanza cards
+//   close   Escape in that editor, the caret in its title -> the dialog gone
 //   slides  after a keystroke in the editor's Text view, a click on Slides -> the cards
 //   grid    End in the Media tab's grid of 5,000 pictures -> its last cards
 //   theme   a value typed into the theme's Left field, Return -> the stream window shows
@@ -12,7 +13,7 @@
 // The X screen is two 1920x1080 monitors: the control window on the first, the stream
 // window on the second. Rounds alternate the floors and the program.
 // Run: node bench/e2e/control-glass.js [rounds] [samples] [action...]
-//   (actions: editor slides grid theme; all by default. VL_BINARY picks another build)
+//   (actions: editor close slides grid theme; all by default. VL_BINARY picks another build)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -76,6 +77,19 @@ async function measureEditor(app, display, s) {
     await waitFor('the editor with every card', async () => (await cards(app)) === STANZAS, 30000, 20);
     add(out, r);
     await closeEditor(app);
+    await sleep(300);
+  }
+  return out;
+}
+
+async function measureClose(app, display, s) {
+  const out = both();
+  for (let i = 0; i < SAMPLES; i++) {
+    await app.driver.findElement({ id: 'btn-song-edit' }).click();
+    await waitFor('the editor with every card', async () => (await cards(app)) === STANZAS, 30000, 20);
+    await sleep(400);
+    add(out, screenLatency(display, ['keys', s.editor.cards, GAP, 'Escape']));
+    await waitFor('the editor closed', () => app.script("return !document.querySelector('.modal')"), 10000, 20);
     await sleep(300);
   }
   return out;
@@ -182,6 +196,7 @@ async function measureTheme(app, display, s) {
 
 const ACTIONS = [
   ['editor', 'Edit -> the song editor, 40 stanzas', prepareEditor, measureEditor],
+  ['close', 'Escape -> the song editor gone', prepareEditor, measureClose],
   ['slides', 'Slides view after a keystroke', prepareEditor, measureSlides],
   ['grid', 'End in the grid of 5,000 pictures', prepareGrid, measureGrid],
   ['theme', 'theme Left field, Return -> the stream window, less the save delay', prepareTheme, measureTheme],

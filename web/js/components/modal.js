@@ -21,6 +21,14 @@ function firstFocusable(box) {
   return [...box.querySelectorAll(FOCUSABLE)].find(shown);
 }
 
+// A caret left in a dialog as it goes is put back into the page's own text,
+// which the engine then walks at length in the next frame (some 12 ms over a
+// long song's slides); the dialog's fields lose nothing by dropping it first.
+function dropSelectionIn(node) {
+  const selection = node.ownerDocument.getSelection();
+  if (selection?.rangeCount && node.contains(selection.anchorNode)) selection.removeAllRanges();
+}
+
 let counter = 0;
 const openTitles = new Set();
 
@@ -52,6 +60,7 @@ export function openModal({ title, build, actions = [], onClose, wide = false, c
     closed = true;
     openTitles.delete(name);
     offEscape();
+    dropSelectionIn(backdrop);
     backdrop.remove();
     onClose?.();
     if (opener && opener !== document.body && document.contains(opener)) opener.focus({ preventScroll: true });
