@@ -21,9 +21,9 @@ function firstFocusable(box) {
   return [...box.querySelectorAll(FOCUSABLE)].find(shown);
 }
 
-// A caret left in a dialog as it goes is put back into the page's own text,
-// which the engine then walks at length in the next frame (some 12 ms over a
-// long song's slides); the dialog's fields lose nothing by dropping it first.
+// A caret left in a dialog as it goes is moved by the engine into the page, and
+// the frame after takes some 15 ms longer for it (the song editor closed over
+// a long song); the dialog's fields lose nothing when it is dropped first.
 function dropSelectionIn(node) {
   const selection = node.ownerDocument.getSelection();
   if (selection?.rangeCount && node.contains(selection.anchorNode)) selection.removeAllRanges();
