@@ -129,6 +129,7 @@ Status GtkScreens::create_output(const windows::OutputWindowSpec& spec) {
     o.focus_on_map = false;
     // The capture keeps its exact size.
     if (spec.label == windows::kStreamLabel) o.fixed_view_size = true;
+    o.black_background = true;
     o.visible = false;
     VL_TRY(windows_.open(o));
     placements_.erase(spec.label);
@@ -145,6 +146,7 @@ Status GtkScreens::create_overlay(std::string_view label) {
     o.keep_above = true;
     o.focus_on_map = false;
     o.skip_taskbar = true;
+    o.black_background = true;
     o.visible = false;
     Window* w = VL_TRY(windows_.open(o));
     gtk_window_set_accept_focus(w->gtk_window(), FALSE);

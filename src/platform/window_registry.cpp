@@ -9,6 +9,17 @@
 namespace vl {
 namespace {
 
+// The window's own background, seen before its web view first draws.
+void paint_black(GtkWidget* window) {
+  static GtkCssProvider* black = [] {
+    GtkCssProvider* p = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(p, "window { background-color: #000; }", -1, nullptr);
+    return p;
+  }();
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(black),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
 // How long a renewal's page has to say it is ready, and how long it is drawn unseen
 // after that before it is shown.
 constexpr guint kSuccessorReadyMs = 20000;
@@ -151,6 +162,7 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
   Window* w = owned.get();
   w->label_ = o.label;
   w->page_uri_ = app_page_uri(o.page);
+  w->black_background_ = o.black_background;
   w->registry_ = this;
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -181,6 +193,7 @@ Result<Window*> WindowRegistry::open(const WindowOptions& o) {
     gtk_box_pack_start(GTK_BOX(box), w->views_, TRUE, TRUE, 0);
   }
   gtk_container_add(GTK_CONTAINER(window), box);
+  if (o.black_background) paint_black(window);
   // Sizes are the web view's: the menu bar comes on top of them, measured with
   // its items shown and in the window whose style it takes.
   int menu_height = 0;
@@ -213,6 +226,10 @@ PageView& WindowRegistry::add_view(Window& w, bool successor) {
                                             "is-controlled-by-automation", automation_ ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   g_object_unref(policies);
+  if (w.black_background_) {
+    const GdkRGBA black{0, 0, 0, 1};
+    webkit_web_view_set_background_color(page->view, &black);
+  }
 
   g_signal_connect(page->view, "decide-policy", G_CALLBACK(on_decide_policy), &w);
   g_signal_connect(page->view, "create", G_CALLBACK(on_create_web_view), &w);

@@ -69,6 +69,10 @@ struct WindowOptions {
   // The web view keeps exactly width x height whatever size the window manager
   // gives the window (the stream window, which broadcasting software captures).
   bool fixed_view_size = false;
+  // The window and its web view are black until the page first paints, not the
+  // toolkit's light grey and white: a dark page (an output or an overlay) opens
+  // on a projector with no bright flash.
+  bool black_background = false;
   // Packed above the web view (the control window's menu bar).
   GtkWidget* menu_bar = nullptr;
 };
@@ -116,6 +120,7 @@ class Window {
 
   std::string label_;
   std::string page_uri_;
+  bool black_background_ = false;
   GtkWindow* window_ = nullptr;
   std::unique_ptr<PageView> page_;
   std::unique_ptr<PageView> successor_;

@@ -6,6 +6,7 @@ import { launch, stopAll } from './harness.js';
 import { labelsOpen } from './output-support.js';
 import { switchToLabel, waitFor } from './support.js';
 import { startDummyMonitors } from './dummy-monitors.js';
+import { brightFrames, recordArea } from './screen-recording.js';
 
 let display = null;
 
@@ -62,6 +63,48 @@ test('two monitors: listed in order, each output window full screen on its own, 
     const [w, h, sx, sy] = await app.script('return [innerWidth, innerHeight, screenX, screenY]');
     assert.deepEqual([w, h, sx, sy], [426, 240, 1920 + 427, 240]);
     await waitFor('the overlays to close', async () => (await labelsOpen(app)).length === 2, 30000);
+  } finally {
+    await app.stop();
+  }
+});
+
+// Recorded as the audience sees it while the window opens and its page loads.
+async function recordWhile(app, area, open) {
+  const recording = await recordArea(app.display, area);
+  try {
+    await open();
+    await recording.settled(10);
+  } finally {
+    await recording.stop();
+  }
+  return recording.frames;
+}
+
+test('two monitors: the identification overlay and the projector output open dark, with no bright frame while their pages load', async (t) => {
+  if (display?.skip) {
+    t.skip(display.skip);
+    return;
+  }
+  const app = await launch();
+  try {
+    const overlay = await recordWhile(app, { x: 1920 + 427, y: 240, width: 426, height: 240 }, async () => {
+      await app.call('identify_screens');
+      await waitFor('the overlay', async () => (await labelsOpen(app)).includes('id-1'));
+      await switchToLabel(app, 'id-1');
+      await waitFor('the screen number', async () => (await app.script("return document.getElementById('number').textContent")) === '2');
+      await switchToLabel(app, 'main');
+    });
+    const output = await recordWhile(app, { x: 1920, y: 0, width: 1280, height: 720 }, async () => {
+      await app.call('open_screen', { label: 'out-1', x: 1920, y: 0 });
+      await switchToLabel(app, 'out-1');
+      await waitFor('the stage', () => app.script("return !!document.querySelector('.stage')"));
+      await switchToLabel(app, 'main');
+    });
+    for (const [what, frames] of [['the overlay', overlay], ['the output', output]]) {
+      const { before, after, bright } = brightFrames(frames);
+      assert.deepEqual(bright.map(Math.round), [],
+        `${what}: no frame brighter than ${before.toFixed(0)} before and ${after.toFixed(0)} after (frames ${frames.map(Math.round).join(' ')})`);
+    }
   } finally {
     await app.stop();
   }

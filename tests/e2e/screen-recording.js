@@ -79,3 +79,14 @@ export function darkFrames(frames, edge = 3) {
   const limit = Math.min(before, after) / 2;
   return { before, after, dark: frames.filter((f) => f < limit) };
 }
+
+/**
+ * The frames brighter than both ends (the first and the last `edge` frames) by
+ * more than `margin`: a flash between two darker screens.
+ */
+export function brightFrames(frames, { edge = 3, margin = 40 } = {}) {
+  const before = firstLevel(frames, edge);
+  const after = mean(frames.slice(-edge));
+  const limit = Math.max(before, after) + margin;
+  return { before, after, bright: frames.filter((f) => f > limit) };
+}
